@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// The one place where pages ask questions and open file dialogs.
+// Tests switch on the test mode: nothing modal is shown, each call is
+// recorded, and the answer comes from a queue the test fills beforehand
+// (or the box's default when the queue is empty).
+class Dialogs
+{
+public:
+    struct Shown
+    {
+        QString kind;   // "question", "warning", "information", "critical", "open", "save", "dir"
+        QString title;
+        QString text;   // the box text, or the start path of a file dialog
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    };
+
+    static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
+                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
+                                   const QString& filter = QString());
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
+                                   const QString& filter = QString());
+    static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
+
+    // Test seam.
+    static void setTestMode(bool on);
+    static bool testMode();
+    static void queueButton(QMessageBox::StandardButton answer);
+    static void queuePath(const QString& answer);
+    static const QList<Shown>& shown();
+    static Shown last();
+    static void clear();
+
+private:
+    static QMessageBox::StandardButton box(QMessageBox::Icon icon, const QString& kind, QWidget* parent,
+                                           const QString& title, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton);
+    static bool takePath(const QString& kind, const QString& caption, const QString& dir, QString* answer);
+};

@@ -1,0 +1,50 @@
+#include "SafeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+static void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+bool SafeFile::write(const QString& path, const QByteArray& data, QString* error)
+{
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral("Caminho vazio: nada foi gravado."));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            const QString why = file.errorString();
+            file.cancelWriting();
+            setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, why));
+            return false;
+        }
+        done += n;
+    }
+    if (!file.commit()) {
+        setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool SafeFile::writeCreatingDir(const QString& path, const QByteArray& data, QString* error)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        setError(error, QStringLiteral("Nao foi possivel criar a pasta %1").arg(dir));
+        return false;
+    }
+    return write(path, data, error);
+}

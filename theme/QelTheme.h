@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QTextEdit;
+
+// The look shared by qel_manager and qel_launcher: static functions only.
+class QelTheme
+{
+public:
+    enum Mode { Dark = 0, Light = 1 };
+    enum InputStyle { Plain = 0, Search = 1, Path = 2, Header = 3 };
+
+    static void apply(QApplication& app, Mode mode);
+    static QString globalStyleSheet(Mode mode);
+
+    static Mode loadPreferredMode();
+    static void savePreferredMode(Mode mode);
+
+    static void styleLineEdit(QLineEdit* edit, InputStyle style = Plain);
+    static void styleSpinBox(QSpinBox* spin);
+    static void styleComboBox(QComboBox* combo);
+    static void styleTextArea(QTextEdit* text);
+
+    static QString sidebarButtonStyle(bool selected, Mode mode);
+    static QString primaryButtonStyle(Mode mode);
+    static QString secondaryButtonStyle(Mode mode);
+    static QString dangerButtonStyle(Mode mode);
+    static QString cardStyle(Mode mode);
+    static QString logViewStyle();
+    static QString accentForType(const QString& kind);
+    static QString accentButtonStyle(const QString& color);
+    static QString typeBadgeStyle(const QString& kind);
+    static QString headerBarStyle(const QString& startColor, const QString& endColor);
+
+private:
+    QelTheme() = delete;
+};
