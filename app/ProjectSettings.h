@@ -52,6 +52,11 @@ public:
 private:
     ProjectSettings() = default;
 
+    // Fills winePath when empty and, when clientExe names nothing that
+    // exists, the first client candidate around the release folder R.
+    void completeClientAndWine(const QString& canonicalRoot);
+    static QString findWine();
+
     QString m_releaseRoot;
     QString m_dataServerBin;
     QString m_dataServerDir;

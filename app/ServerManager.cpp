@@ -1,1 +1,463 @@
 #include "ServerManager.h"
+
+#include "AccountPanel.h"
+#include "ClientPanel.h"
+#include "ConfigEditor.h"
+#include "Dialogs.h"
+#include "DockerPanel.h"
+#include "GameToolsPanel.h"
+#include "ItemEditorPage.h"
+#include "ItemsUnifiedPage.h"
+#include "ProjectInfo.h"
+#include "ProjectSettings.h"
+#include "QelTheme.h"
+#include "ServerPanel.h"
+#include "SettingsPage.h"
+#include "SkillEditorPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// The general log keeps as many lines as a server panel's log.
+constexpr int kLogBlockLimit = 8000;
+// Fallback for the quit after "Parar servidores e fechar?": the DataServer
+// step (1200 ms) plus its terminate grace and kill, with room to spare.
+constexpr int kQuitFallbackMs = 1200 + ServerManager::kStopGraceMs + 3000;
+}
+
+ServerManager::ServerManager(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("QEL Manager"));
+    setMinimumSize(1100, 740);
+    resize(1320, 860);
+
+    ProjectSettings::instance()->load();
+    setupUI();
+    loadSettingsToPanels();
+}
+
+ServerManager::~ServerManager()
+{
+    // Stop what still runs and give each server its full grace to write its
+    // files, instead of killing it by destroying its process object.
+    if (clientPanel && clientPanel->isRunning())
+        clientPanel->stopAndWait(kStopGraceMs);
+    if (gameServerPanel && gameServerPanel->isRunning())
+        gameServerPanel->stopAndWait(kStopGraceMs);
+    if (dataServerPanel && dataServerPanel->isRunning())
+        dataServerPanel->stopAndWait(kStopGraceMs);
+}
+
+void ServerManager::setupUI()
+{
+    auto* central = new QWidget(this);
+    auto* mainLayout = new QHBoxLayout(central);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    // Sidebar.
+    auto* sidebar = new QFrame(central);
+    sidebar->setFixedWidth(230);
+    sidebar->setStyleSheet(QStringLiteral("QFrame { background: #14142a; border-right: 1px solid #2a2a45; }"));
+    auto* side = new QVBoxLayout(sidebar);
+    side->setContentsMargins(16, 20, 16, 24);
+    side->setSpacing(6);
+
+    auto* header = new QFrame(sidebar);
+    header->setObjectName(QStringLiteral("HeaderBar"));
+    header->setStyleSheet(QelTheme::headerBarStyle(QStringLiteral("#3d5a9e"), QStringLiteral("#9b59b6")));
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(14, 12, 14, 12);
+    auto* headerTitle = new QLabel(QStringLiteral("QEL Manager"), header);
+    headerTitle->setObjectName(QStringLiteral("HeaderTitle"));
+    auto* headerSubtitle = new QLabel(QStringLiteral("Servidores · Itens · Eventos · Drop"), header);
+    headerSubtitle->setObjectName(QStringLiteral("HeaderSubtitle"));
+    headerLayout->addWidget(headerTitle);
+    headerLayout->addWidget(headerSubtitle);
+    side->addWidget(header);
+    side->addSpacing(16);
+
+    const QString navTexts[9] = {
+        QStringLiteral("  Servidores"), QStringLiteral("  Contas"),       QStringLiteral("  Cliente"),
+        QStringLiteral("  Itens"),      QStringLiteral("  Eventos"),      QStringLiteral("  Skills"),
+        QStringLiteral("  Editar Itens"), QStringLiteral("  Docker"),     QStringLiteral("  Configuração"),
+    };
+    QPushButton** navs[9] = {&navServers, &navAccounts, &navClient,    &navItems,   &navEvents,
+                             &navSkills,  &navEditItems, &navDocker,   &navSettings};
+    for (int i = 0; i < 9; ++i) {
+        auto* b = new QPushButton(navTexts[i], sidebar);
+        b->setFlat(true);
+        b->setCursor(Qt::PointingHandCursor);
+        *navs[i] = b;
+        side->addWidget(b);
+    }
+    side->addStretch(1);
+    auto* version = new QLabel(QStringLiteral("v2 — Qt6"), sidebar);
+    version->setStyleSheet(QStringLiteral("color: #666; font-size: 10px; padding: 8px;"));
+    side->addWidget(version);
+
+    // Right column.
+    auto* rightColumn = new QWidget(central);
+    auto* right = new QVBoxLayout(rightColumn);
+    right->setContentsMargins(0, 0, 0, 0);
+    mainLayout->addWidget(sidebar, 0);
+    mainLayout->addWidget(rightColumn, 1);
+
+    // Servers page.
+    auto* serversPage = new QWidget;
+    auto* serversLayout = new QVBoxLayout(serversPage);
+    serversLayout->setContentsMargins(20, 20, 20, 12);
+    auto* serversTitle = new QLabel(QStringLiteral("Servidores"), serversPage);
+    serversTitle->setObjectName(QStringLiteral("SectionTitle"));
+    auto* serversSubtitle = new QLabel(
+        QStringLiteral("DataServer (dbsrv) e GameServer (zrsrv). Logs ao vivo — equivalente ao terminal."), serversPage);
+    serversSubtitle->setObjectName(QStringLiteral("AppSubtitle"));
+    serversSubtitle->setWordWrap(true);
+    serversLayout->addWidget(serversTitle);
+    serversLayout->addWidget(serversSubtitle);
+
+    auto* buttons = new QHBoxLayout;
+    auto* startAll = new QPushButton(QStringLiteral("Iniciar todos"), serversPage);
+    startAll->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::Dark));
+    auto* stopAll = new QPushButton(QStringLiteral("Parar todos"), serversPage);
+    stopAll->setStyleSheet(QelTheme::dangerButtonStyle(QelTheme::Dark));
+    auto* editIps = new QPushButton(QStringLiteral("Editar IPs"), serversPage);
+    editIps->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#4a90d9")));
+    auto* rescan = new QPushButton(QStringLiteral("Re-scan"), serversPage);
+    rescan->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+    buttons->addWidget(startAll);
+    buttons->addWidget(stopAll);
+    buttons->addWidget(editIps);
+    buttons->addWidget(rescan);
+    buttons->addStretch(1);
+    serversLayout->addLayout(buttons);
+
+    dataServerPanel = new ServerPanel(QStringLiteral("DataServer (dbsrv)"), QelTheme::accentForType(QStringLiteral("DB")));
+    gameServerPanel = new ServerPanel(QStringLiteral("GameServer (zrsrv)"), QelTheme::accentForType(QStringLiteral("GS")));
+    auto* splitter = new QSplitter(Qt::Vertical, serversPage);
+    splitter->addWidget(dataServerPanel);
+    splitter->addWidget(gameServerPanel);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({360, 360});
+    serversLayout->addWidget(splitter, 1);
+
+    // The other pages, in the order they are built.
+    accountPanel = new AccountPanel;
+    accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
+    clientPanel = new ClientPanel;
+    gameToolsPanel = new GameToolsPanel;
+    itemsUnifiedPage = new ItemsUnifiedPage;
+    skillEditorPage = new SkillEditorPage;
+    itemEditorPage = new ItemEditorPage;
+    dockerPanel = new DockerPanel;
+    settingsPage = new SettingsPage;
+
+    auto* clientPage = new QWidget;
+    auto* clientLayout = new QVBoxLayout(clientPage);
+    clientLayout->setContentsMargins(20, 20, 20, 20);
+    auto* clientTitle = new QLabel(QStringLiteral("Cliente via Wine"), clientPage);
+    clientTitle->setObjectName(QStringLiteral("SectionTitle"));
+    auto* clientSubtitle = new QLabel(
+        QStringLiteral("Usa QELVARIN/QEL.exe (pasta do cliente). Wine + CWD corretos são obrigatórios."), clientPage);
+    clientSubtitle->setObjectName(QStringLiteral("AppSubtitle"));
+    clientSubtitle->setWordWrap(true);
+    clientLayout->addWidget(clientTitle);
+    clientLayout->addWidget(clientSubtitle);
+    clientLayout->addWidget(clientPanel);
+    clientLayout->addStretch(1);
+
+    pageStack = new QStackedWidget(rightColumn);
+    pageStack->addWidget(serversPage);
+    pageStack->addWidget(accountPanel);
+    pageStack->addWidget(clientPage);
+    pageStack->addWidget(itemsUnifiedPage);
+    pageStack->addWidget(gameToolsPanel);
+    pageStack->addWidget(skillEditorPage);
+    pageStack->addWidget(itemEditorPage);
+    pageStack->addWidget(dockerPanel);
+    pageStack->addWidget(settingsPage);
+    right->addWidget(pageStack, 1);
+
+    // General log.
+    auto* logGroup = new QGroupBox(QStringLiteral("Log geral"), rightColumn);
+    auto* logLayout = new QVBoxLayout(logGroup);
+    logView = new QTextEdit(logGroup);
+    logView->setReadOnly(true);
+    logView->setMinimumHeight(90);
+    logView->setMaximumHeight(150);
+    logView->setStyleSheet(QelTheme::logViewStyle());
+    logView->document()->setMaximumBlockCount(kLogBlockLimit);
+    logLayout->addWidget(logView);
+    auto* logRow = new QHBoxLayout;
+    autoScrollCheck = new QCheckBox(QStringLiteral("Rolagem automática"), logGroup);
+    autoScrollCheck->setChecked(true);
+    auto* clearLog = new QPushButton(QStringLiteral("Limpar"), logGroup);
+    clearLog->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+    logRow->addWidget(autoScrollCheck);
+    logRow->addStretch(1);
+    logRow->addWidget(clearLog);
+    logLayout->addLayout(logRow);
+    right->addWidget(logGroup, 0);
+
+    setCentralWidget(central);
+
+    // Connections: each exactly once, so each message makes one line.
+    for (ServerPanel* panel : {dataServerPanel, gameServerPanel, static_cast<ServerPanel*>(clientPanel)}) {
+        connect(panel, &ServerPanel::logMessage, this, &ServerManager::onLogMessage);
+        connect(panel, &ServerPanel::statusChanged, this, &ServerManager::onStatusChanged);
+    }
+    connect(accountPanel, &AccountPanel::logMessage, this,
+            [this](const QString& msg) { onLogMessage(QStringLiteral("Contas"), msg); });
+    connect(itemsUnifiedPage, &ItemsUnifiedPage::logMessage, this,
+            [this](const QString& msg) { onLogMessage(QStringLiteral("Itens"), msg); });
+    connect(gameToolsPanel, &GameToolsPanel::logMessage, this,
+            [this](const QString& msg) { onLogMessage(QStringLiteral("Eventos"), msg); });
+    connect(settingsPage, &SettingsPage::settingsApplied, this, &ServerManager::applySettings);
+    connect(settingsPage, &SettingsPage::editIpsRequested, this, &ServerManager::onEditIps);
+    connect(settingsPage, &SettingsPage::themeChanged, this, &ServerManager::onThemeChanged);
+    connect(startAll, &QPushButton::clicked, this, &ServerManager::onStartAll);
+    connect(stopAll, &QPushButton::clicked, this, &ServerManager::onStopAll);
+    connect(editIps, &QPushButton::clicked, this, &ServerManager::onEditIps);
+    connect(rescan, &QPushButton::clicked, this, &ServerManager::onRescan);
+    connect(clearLog, &QPushButton::clicked, logView, &QTextEdit::clear);
+    for (int i = 0; i < 9; ++i)
+        connect(*navs[i], &QPushButton::clicked, this, [this, i] { selectPage(i); });
+
+    settingsPage->loadFromSettings();
+    itemsUnifiedPage->reload();
+
+    currentPage = 0;
+    pageStack->setCurrentIndex(0);
+    applyNavStyle();
+}
+
+QPushButton* ServerManager::navButton(int index) const
+{
+    const QPushButton* const navs[9] = {navServers, navAccounts, navClient,    navItems,   navEvents,
+                                        navSkills,  navEditItems, navDocker,   navSettings};
+    return (index >= 0 && index < 9) ? const_cast<QPushButton*>(navs[index]) : nullptr;
+}
+
+int ServerManager::pageForKey(const QString& key)
+{
+    const QString k = key.toLower();
+    auto is = [&k](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (k == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (is({"accounts", "contas"}))
+        return 1;
+    if (is({"client", "cliente"}))
+        return 2;
+    if (is({"items", "itens", "itemlist"}))
+        return 3;
+    if (is({"game", "jogo", "events", "eventos", "drop", "npc"}))
+        return 4;
+    if (is({"skills", "skill", "skilldata"}))
+        return 5;
+    if (is({"edititems", "itemedit", "edit_item"}))
+        return 6;
+    if (is({"docker", "containers"}))
+        return 7;
+    if (is({"config", "settings", "configuracao"}))
+        return 8;
+    return 0;
+}
+
+void ServerManager::showPage(const QString& key)
+{
+    const QString k = key.toLower();
+    currentPage = pageForKey(k);
+    pageStack->setCurrentIndex(currentPage);
+    applyNavStyle();
+    if (k == QLatin1String("drop") || k == QLatin1String("npc") || k == QLatin1String("events")
+        || k == QLatin1String("eventos"))
+        gameToolsPanel->showSection(k);
+}
+
+void ServerManager::selectPage(int index)
+{
+    currentPage = index;
+    pageStack->setCurrentIndex(index);
+    applyNavStyle();
+}
+
+void ServerManager::applyNavStyle()
+{
+    const QelTheme::Mode mode = QelTheme::loadPreferredMode();
+    for (int i = 0; i < 9; ++i)
+        navButton(i)->setStyleSheet(QelTheme::sidebarButtonStyle(i == currentPage, mode));
+}
+
+void ServerManager::onThemeChanged()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QelTheme::apply(*app, QelTheme::loadPreferredMode());
+    applyNavStyle();
+}
+
+void ServerManager::onLogMessage(const QString& server, const QString& msg)
+{
+    if (msg.isEmpty())
+        return;
+    QTextCursor cursor = logView->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("[%1] %2: %3")
+                          .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), server, msg.trimmed()));
+    cursor.insertBlock();
+    if (autoScrollCheck->isChecked()) {
+        cursor.movePosition(QTextCursor::End);
+        logView->setTextCursor(cursor);
+        logView->ensureCursorVisible();
+    }
+}
+
+void ServerManager::onStatusChanged(const QString& server, bool running)
+{
+    onLogMessage(server, running ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+    if (!running)
+        quitWhenServersEnded();
+}
+
+void ServerManager::loadSettingsToPanels()
+{
+    ProjectSettings* ps = ProjectSettings::instance();
+    dataServerPanel->setBinaryPath(ps->dataServerBin());
+    dataServerPanel->setWorkingDir(ps->dataServerDir());
+    gameServerPanel->setBinaryPath(ps->gameServerBin());
+    gameServerPanel->setWorkingDir(ps->gameServerDir());
+    accountPanel->setAccountRoot(ps->accountDir());
+    accountPanel->setAccountCreaterPath(ps->accountCreaterBin());
+    accountPanel->reloadCatalogs();
+    clientPanel->setWinePath(ps->winePath());
+    clientPanel->setClientExe(ps->clientExe());
+}
+
+void ServerManager::onStartAll()
+{
+    if (!dataServerPanel->isRunning())
+        dataServerPanel->startServer();
+    QTimer::singleShot(1500, this, [this] {
+        if (!gameServerPanel->isRunning())
+            gameServerPanel->startServer();
+    });
+}
+
+void ServerManager::onStopAll()
+{
+    if (gameServerPanel->isRunning())
+        gameServerPanel->stopServer();
+    QTimer::singleShot(1200, this, [this] {
+        if (dataServerPanel->isRunning())
+            dataServerPanel->stopServer();
+    });
+}
+
+void ServerManager::applySettings()
+{
+    if (!settingsPage->saveToSettings())
+        onLogMessage(QStringLiteral("Config"), QStringLiteral("Falha ao gravar a configuração."));
+    loadSettingsToPanels();
+    if (gameToolsPanel)
+        gameToolsPanel->reload();
+    if (itemsUnifiedPage)
+        itemsUnifiedPage->reload();
+    if (accountPanel)
+        accountPanel->reloadCatalogs();
+    onLogMessage(QStringLiteral("Config"), QStringLiteral("Caminhos atualizados."));
+}
+
+void ServerManager::onRescan()
+{
+    settingsPage->loadFromSettings();
+    const QString root = ProjectSettings::findReleaseRoot();
+    if (root.isEmpty()) {
+        onLogMessage(QStringLiteral("Scan"), QStringLiteral("Nenhuma Release encontrada."));
+        return;
+    }
+    ProjectSettings* ps = ProjectSettings::instance();
+    ps->applyDefaultsFromReleaseRoot(root);
+    if (!ps->save())
+        onLogMessage(QStringLiteral("Scan"), QStringLiteral("Falha ao gravar a configuração."));
+    settingsPage->loadFromSettings();
+    loadSettingsToPanels();
+    onLogMessage(QStringLiteral("Scan"), QStringLiteral("Binários re-detectados em ") + root);
+}
+
+void ServerManager::onEditIps()
+{
+    const ProjectInfo info = ProjectSettings::instance()->scanCurrentProject();
+    if (info.basePath.isEmpty()) {
+        Dialogs::warning(this, QStringLiteral("IPs"), QStringLiteral("Configure a pasta Release primeiro."));
+        return;
+    }
+    ConfigEditor editor(info, this);
+    editor.exec();
+}
+
+void ServerManager::closeEvent(QCloseEvent* event)
+{
+    const bool anyRunning = dataServerPanel->isRunning() || gameServerPanel->isRunning() || clientPanel->isRunning();
+    if (!anyRunning) {
+        ProjectSettings::instance()->save();
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (quitRequested)
+        return;
+    const auto answer = Dialogs::question(this, QStringLiteral("Sair"), QStringLiteral("Parar servidores e fechar?"),
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    quitRequested = true;
+    dataServerStopStepDone = false;
+    if (gameServerPanel->isRunning())
+        gameServerPanel->stopServer();
+    QTimer::singleShot(1200, this, [this] {
+        if (dataServerPanel->isRunning())
+            dataServerPanel->stopServer();
+        dataServerStopStepDone = true;
+        quitWhenServersEnded();
+    });
+    // Each stop ends in a kill after its grace; should a finish report never
+    // arrive, quit anyway (the destructor still waits for what is left).
+    QTimer::singleShot(kQuitFallbackMs, this, [this] { finishQuit(); });
+}
+
+void ServerManager::quitWhenServersEnded()
+{
+    if (!quitRequested || !dataServerStopStepDone)
+        return;
+    if (gameServerPanel->isRunning() || dataServerPanel->isRunning())
+        return;
+    QTimer::singleShot(0, this, [this] { finishQuit(); });
+}
+
+void ServerManager::finishQuit()
+{
+    if (quitIssued)
+        return;
+    quitIssued = true;
+    quitHandler();
+}

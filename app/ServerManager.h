@@ -1,1 +1,101 @@
 #pragma once
+
+#include <QCoreApplication>
+#include <QMainWindow>
+
+#include <functional>
+
+class AccountPanel;
+class ClientPanel;
+class DockerPanel;
+class GameToolsPanel;
+class ItemEditorPage;
+class ItemsUnifiedPage;
+class QCheckBox;
+class QPushButton;
+class QStackedWidget;
+class QTextEdit;
+class ServerPanel;
+class SettingsPage;
+class SkillEditorPage;
+
+// The main window: a sidebar of nine pages, the page stack and the general log.
+class ServerManager : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit ServerManager(QWidget* parent = nullptr);
+    ~ServerManager() override;
+
+    void showPage(const QString& key);
+    static int pageForKey(const QString& key);
+
+    // Read access for the start-up code and the tests.
+    int currentPageIndex() const { return currentPage; }
+    ServerPanel* dataServer() const { return dataServerPanel; }
+    ServerPanel* gameServer() const { return gameServerPanel; }
+    ClientPanel* client() const { return clientPanel; }
+    GameToolsPanel* eventsHub() const { return gameToolsPanel; }
+    SettingsPage* settings() const { return settingsPage; }
+    QTextEdit* generalLog() const { return logView; }
+    QStackedWidget* pages() const { return pageStack; }
+    QPushButton* navButton(int index) const;
+
+    // Grace for a server stopped while the window goes away (terminate, then kill).
+    static constexpr int kStopGraceMs = 5000;
+
+    // What "quit" means after the shut-down question (the application's quit by default).
+    void setQuitHandler(std::function<void()> handler) { quitHandler = std::move(handler); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+public Q_SLOTS:
+    void onStartAll();
+    void onStopAll();
+    void onLogMessage(const QString& server, const QString& msg);
+    void onStatusChanged(const QString& server, bool running);
+    void selectPage(int index);
+    void applySettings();
+    void onEditIps();
+    void onThemeChanged();
+    void onRescan();
+
+private:
+    void loadSettingsToPanels();
+    void applyNavStyle();
+    void setupUI();
+    void quitWhenServersEnded();
+    void finishQuit();
+
+    ServerPanel* dataServerPanel = nullptr;
+    ServerPanel* gameServerPanel = nullptr;
+    ClientPanel* clientPanel = nullptr;
+    AccountPanel* accountPanel = nullptr;
+    SettingsPage* settingsPage = nullptr;
+    GameToolsPanel* gameToolsPanel = nullptr;
+    ItemsUnifiedPage* itemsUnifiedPage = nullptr;
+    SkillEditorPage* skillEditorPage = nullptr;
+    ItemEditorPage* itemEditorPage = nullptr;
+    DockerPanel* dockerPanel = nullptr;
+    QStackedWidget* pageStack = nullptr;
+    QPushButton* navServers = nullptr;
+    QPushButton* navAccounts = nullptr;
+    QPushButton* navClient = nullptr;
+    QPushButton* navItems = nullptr;
+    QPushButton* navEvents = nullptr;
+    QPushButton* navSkills = nullptr;
+    QPushButton* navEditItems = nullptr;
+    QPushButton* navDocker = nullptr;
+    QPushButton* navSettings = nullptr;
+    int currentPage = 0;
+    QTextEdit* logView = nullptr;
+    QCheckBox* autoScrollCheck = nullptr;
+
+    // Shut-down after "Parar servidores e fechar?": quit once both servers ended.
+    bool quitRequested = false;
+    bool dataServerStopStepDone = false;
+    bool quitIssued = false;
+    std::function<void()> quitHandler = [] { QCoreApplication::quit(); };
+};

@@ -32,6 +32,14 @@ bool SafeFile::write(const QString& path, const QByteArray& data, QString* error
         }
         done += n;
     }
+    // QSaveFile::commit does not report a failed flush of its own buffer:
+    // flush first, so a full disk never passes for a complete file.
+    if (!file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, why));
+        return false;
+    }
     if (!file.commit()) {
         setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
         return false;

@@ -1,1 +1,15 @@
 #include "SkillEditorPage.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+SkillEditorPage::SkillEditorPage(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 12);
+    auto* title = new QLabel(QStringLiteral("Skills"), this);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    layout->addWidget(title);
+    layout->addStretch(1);
+}

@@ -1,1 +1,297 @@
 #include "ClientPanel.h"
+
+#include "Dialogs.h"
+#include "QelTheme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kStartWaitMs = 8000;
+
+const char* const kColorInfo = "#64D2FF";
+const char* const kColorStopping = "#FF9F0A";
+const char* const kColorError = "#FF453A";
+
+// A name without a folder part is a program to look up on the executable
+// search path only, never a file of the current folder.
+bool isBareName(const QString& path)
+{
+    return !path.contains(QLatin1Char('/'));
+}
+
+bool existsAsPath(const QString& path)
+{
+    return !path.isEmpty() && !isBareName(path) && QFileInfo::exists(path);
+}
+
+} // namespace
+
+ClientPanel::ClientPanel(QWidget* parent)
+    : ServerPanel(QStringLiteral("Cliente QEL"), QStringLiteral("#FF9500"), parent)
+{
+    winePath = findWine();
+    clientExe = findDefaultClientExe();
+
+    auto* wineRow = new QHBoxLayout;
+    wineEdit = new QLineEdit(this);
+    wineEdit->setPlaceholderText(QStringLiteral("Wine (ex.: /usr/bin/wine)"));
+    QelTheme::styleLineEdit(wineEdit, QelTheme::Path);
+    wineEdit->setMinimumHeight(34);
+    wineEdit->setText(winePath);
+    wineRow->addWidget(wineEdit, 1);
+    auto* wineBrowse = new QPushButton(QStringLiteral("…"), this);
+    wineBrowse->setFixedWidth(36);
+    wineBrowse->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+    wineBrowse->setCursor(Qt::PointingHandCursor);
+    wineRow->addWidget(wineBrowse);
+
+    auto* group = findChild<QGroupBox*>();
+    auto* groupLayout = group ? qobject_cast<QVBoxLayout*>(group->layout()) : nullptr;
+    if (groupLayout) {
+        groupLayout->insertWidget(0, new QLabel(QStringLiteral("Wine"), group));
+        groupLayout->insertLayout(1, wineRow);
+        for (QLabel* label : group->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Binário"))
+                label->setText(QStringLiteral("Cliente (QEL.exe)"));
+            else if (label->text() == QStringLiteral("Diretório"))
+                label->setText(QStringLiteral("Pasta do cliente"));
+        }
+    } else {
+        // No path group to host the row: keep it at the end of the card so
+        // the field still exists.
+        if (auto* cardLayout = qobject_cast<QVBoxLayout*>(layout()))
+            cardLayout->addLayout(wineRow);
+        else
+            delete wineRow;
+    }
+
+    binaryEdit->setPlaceholderText(QStringLiteral("…/QELVARIN/QEL.exe"));
+    workDirEdit->setPlaceholderText(QStringLiteral("Pasta com itemicon.bin, UI/, etc."));
+
+    connect(wineEdit, &QLineEdit::textChanged, this, [this](const QString& text) { winePath = text.trimmed(); });
+    connect(wineBrowse, &QPushButton::clicked, this, [this] {
+        const QString chosen = Dialogs::getOpenFileName(this, QStringLiteral("Wine"), wineEdit->text());
+        if (!chosen.isEmpty())
+            wineEdit->setText(chosen);
+    });
+    connect(binaryEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        clientExe = text.trimmed();
+        if (clientExe.isEmpty() || !QFileInfo::exists(clientExe))
+            return;
+        const QString folder = workDirEdit->text().trimmed();
+        if (folder.isEmpty() || !QFileInfo::exists(folder))
+            workDirEdit->setText(QFileInfo(clientExe).absolutePath());
+    });
+
+    refreshPathFields();
+}
+
+void ClientPanel::setWinePath(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (!trimmed.isEmpty())
+        winePath = trimmed;
+    if (wineEdit)
+        wineEdit->setText(winePath);
+}
+
+void ClientPanel::setClientExe(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (!trimmed.isEmpty())
+        clientExe = trimmed;
+    else if (clientExe.isEmpty())
+        clientExe = findDefaultClientExe();
+    refreshPathFields();
+}
+
+void ClientPanel::refreshPathFields()
+{
+    if (!clientExe.isEmpty()) {
+        // The field's change reaction copies the text back into clientExe.
+        const QString exe = clientExe;
+        binaryPath = exe;
+        binaryEdit->setText(exe);
+        workingDir = QFileInfo(exe).absolutePath();
+        workDirEdit->setText(workingDir);
+    }
+    if (wineEdit && !winePath.isEmpty())
+        wineEdit->setText(winePath);
+}
+
+QString ClientPanel::findWine() const
+{
+    static const char* const candidates[] = {"/usr/bin/wine", "/usr/local/bin/wine", "/usr/bin/wine64",
+                                             "/usr/local/bin/wine64", "wine"};
+    for (const char* candidate : candidates) {
+        const QString path = QString::fromLatin1(candidate);
+        if (existsAsPath(path))
+            return path;
+        const QString found = QStandardPaths::findExecutable(path);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QStringLiteral("wine");
+}
+
+QString ClientPanel::findDefaultClientExe() const
+{
+    const QString app = QCoreApplication::applicationDirPath();
+    const QString cwd = QDir::currentPath();
+    const QStringList candidates = {
+        app + QStringLiteral("/../QELVARIN/QEL.exe"),  app + QStringLiteral("/../../QELVARIN/QEL.exe"),
+        cwd + QStringLiteral("/QELVARIN/QEL.exe"),     cwd + QStringLiteral("/../QELVARIN/QEL.exe"),
+        app + QStringLiteral("/../QELVARIN/Qelvarin.exe"), app + QStringLiteral("/QEL.exe"),
+    };
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.exists())
+            return info.canonicalFilePath();
+    }
+    return QString();
+}
+
+QString ClientPanel::resolveClientExe() const
+{
+    QString value = binaryEdit ? binaryEdit->text().trimmed() : clientExe.trimmed();
+    if (value.isEmpty())
+        value = clientExe;
+    if (value.isEmpty())
+        value = findDefaultClientExe();
+    if (value.isEmpty())
+        return QString();
+    const QFileInfo info(value);
+    return info.exists() ? info.canonicalFilePath() : value;
+}
+
+QString ClientPanel::resolveWine() const
+{
+    QString value = wineEdit ? wineEdit->text().trimmed() : winePath.trimmed();
+    if (value.isEmpty())
+        value = findWine();
+    if (existsAsPath(value))
+        return QFileInfo(value).canonicalFilePath();
+    const QString found = QStandardPaths::findExecutable(value);
+    return found.isEmpty() ? value : found;
+}
+
+QString ClientPanel::shellQuote(const QString& value)
+{
+    QString inner = value;
+    inner.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+void ClientPanel::startServer()
+{
+    if (running)
+        return;
+
+    const QString wine = resolveWine();
+    const QString exe = resolveClientExe();
+
+    if (exe.isEmpty() || !QFileInfo::exists(exe)) {
+        Dialogs::warning(this, QStringLiteral("Cliente"),
+                         QStringLiteral("Cliente não encontrado.\n\nAponte para QELVARIN/QEL.exe (pasta do cliente em "
+                                        "uso).\nTambém pode configurar em Configuração → Cliente."),
+                         QMessageBox::Ok);
+        return;
+    }
+    if (wine.isEmpty() || (!existsAsPath(wine) && QStandardPaths::findExecutable(wine).isEmpty())) {
+        Dialogs::warning(this, QStringLiteral("Cliente"),
+                         QStringLiteral("Wine não encontrado.\nInstale wine/wine64 ou informe o caminho em Configuração."),
+                         QMessageBox::Ok);
+        return;
+    }
+
+    clientExe = exe;
+    winePath = wine;
+    wineEdit->setText(wine);
+    binaryEdit->setText(exe);
+
+    // Always an absolute folder: the process is started in it and bash then
+    // changes into it again, so a relative name would be taken twice, and
+    // the Wine prefix below is made from it.
+    const QString typedFolder = workDirEdit->text().trimmed();
+    const QString folder = (!typedFolder.isEmpty() && QFileInfo(typedFolder).isDir())
+                               ? QFileInfo(typedFolder).absoluteFilePath()
+                               : QFileInfo(exe).absolutePath();
+    workingDir = folder;
+    workDirEdit->setText(folder);
+
+    binaryPath = QStringLiteral("/bin/bash");
+    args = QStringList{QStringLiteral("-lc"), QStringLiteral("cd %1 && exec %2 %3")
+                                                  .arg(shellQuote(folder), shellQuote(wine), shellQuote(exe))};
+
+    appendLog(QStringLiteral("Wine: %1").arg(wine), QLatin1String(kColorInfo));
+    appendLog(QStringLiteral("Exe:  %1").arg(exe), QLatin1String(kColorInfo));
+    appendLog(QStringLiteral("CWD:  %1").arg(folder), QLatin1String(kColorInfo));
+
+    // The start is waited for below, so its failure is reported there.
+    QProcess* proc = createProcess(false);
+    proc->setProcessChannelMode(QProcess::MergedChannels);
+    proc->setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.constBegin(); it != env.constEnd(); ++it)
+        environment.insert(it.key(), it.value());
+    if (!environment.contains(QStringLiteral("WINEPREFIX")))
+        environment.insert(QStringLiteral("WINEPREFIX"), folder + QStringLiteral("/.wine_qel"));
+    environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    proc->setProcessEnvironment(environment);
+
+    appendLog(QStringLiteral("▶ Iniciando %1 …").arg(name), QLatin1String(kColorInfo));
+    proc->start(binaryPath, args, QIODevice::ReadWrite);
+
+    if (proc->waitForStarted(kStartWaitMs) && process == proc) {
+        watchdog->start();
+        return;
+    }
+    appendLog(QStringLiteral("Falha ao iniciar (Wine/bash)."), QLatin1String(kColorError));
+    Dialogs::warning(this, QStringLiteral("Cliente"),
+                     QStringLiteral("Não foi possível iniciar o cliente via Wine.\nVerifique Wine e o caminho de QEL.exe."),
+                     QMessageBox::Ok);
+    if (process == proc)
+        releaseProcess();
+}
+
+void ClientPanel::stopServer()
+{
+    if (!process || !running)
+        return;
+    appendLog(QStringLiteral("■ Parando %1 …").arg(name), QLatin1String(kColorStopping));
+    watchdog->stop();
+    signalChildren();
+    process->terminate();
+    armKillTimer();
+}
+
+void ClientPanel::beforeTerminate()
+{
+    signalChildren();
+}
+
+void ClientPanel::signalChildren()
+{
+    if (!process)
+        return;
+    const qint64 pid = process->processId();
+    if (pid <= 0)
+        return;
+    // Looked up on the search path only, like every bare program name.
+    const QString pkill = QStandardPaths::findExecutable(QStringLiteral("pkill"));
+    if (pkill.isEmpty())
+        return;
+    QProcess::startDetached(pkill, {QStringLiteral("-TERM"), QStringLiteral("-P"), QString::number(pid)});
+}

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,8 +53,25 @@ protected Q_SLOTS:
     void onProcessFinished(int exitCode, QProcess::ExitStatus status);
     void onReadyReadStdout();
     void onTimeoutCheck();
+    // A program that could not be started at all (missing execute bit, bad
+    // interpreter, ...): reported in the log and the panel goes back to stopped.
+    void onProcessError(QProcess::ProcessError error);
 
 protected:
+    // Disconnects the current process object from the panel, releases it
+    // (deferred deletion) and clears `process`.
+    void releaseProcess();
+    // Releases any earlier object and creates a fresh QProcess owned by the
+    // panel, with its own output decoder. Connects started, finished and
+    // output; the start-failure report only when asked.
+    QProcess* createProcess(bool reportStartFailure);
+    // Kills, 5 s from now, the process object current at this call, if it
+    // still exists and still runs. Later processes are never touched.
+    void armKillTimer();
+    // Called just before the current process is asked to terminate by
+    // stopAndWait; a subclass may end helper processes of its own there.
+    virtual void beforeTerminate() {}
+
     QString name;
     QString accentColor;
     QProcess* process = nullptr;
@@ -68,4 +87,9 @@ protected:
     QString workingDir;
     QStringList args;
     QMap<QString, QString> env;
+
+private:
+    // One stateful decoder per process, so a character split across two
+    // reads comes out whole.
+    std::unique_ptr<QStringDecoder> outputDecoder;
 };

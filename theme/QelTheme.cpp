@@ -1,2 +1,357 @@
 #include "QelTheme.h"
-// Implemented with the theme tables; see the helper's work.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStringList>
+#include <QTextEdit>
+
+namespace {
+
+// The preferred mode lives in the manager's store, next to the project paths.
+QString storeOrganisation() { return QStringLiteral("ZRProject"); }
+QString storeApplication() { return QStringLiteral("QEL"); }
+QString themeKey() { return QStringLiteral("theme"); }
+
+const int kInputMinimumHeight = 38;
+
+// ---- global sheet, dark -------------------------------------------------
+
+const char kDarkGeneral[] =
+    "QMainWindow { background-color: #1a1a2e; }\n"
+    "QDialog { background-color: #1a1a2e; }\n"
+    "QWidget { color: #e8e8f0; }\n"
+    "QLabel { background-color: transparent; color: #e8e8f0; }\n"
+    "QLabel#AppTitle { font-size: 22px; font-weight: 700; color: #ffffff; background: transparent; }\n"
+    "QLabel#AppSubtitle { font-size: 12px; color: #9898b0; background: transparent; }\n"
+    "QLabel#SectionTitle { font-size: 18px; font-weight: 700; color: #ffffff; background: transparent; }\n"
+    "QLabel#HeaderTitle { font-size: 20px; font-weight: 700; color: #ffffff; background: transparent; border: none; }\n"
+    "QLabel#HeaderSubtitle { font-size: 11px; color: rgba(255, 255, 255, 0.82); background: transparent; border: none; }\n"
+    "QLabel#HeaderLabel { color: rgba(255, 255, 255, 0.92); font-weight: 600; background: transparent; border: none; }\n"
+    "QLabel#TypeBadge { border-radius: 6px; padding: 3px 10px; font-weight: 700; font-size: 11px; }\n"
+    "QGroupBox { background-color: #222236; border: 1px solid #3a3a55; border-radius: 12px; margin-top: 14px; "
+    "padding: 18px 16px 16px 16px; font-weight: 600; color: #c8c8e0; }\n"
+    "QGroupBox::title { subcontrol-origin: margin; left: 14px; padding: 0 8px; color: #ffffff; background-color: #222236; }\n"
+    "QCheckBox { spacing: 8px; color: #c8c8e0; background-color: transparent; }\n"
+    "QScrollArea { border: none; background-color: #1a1a2e; }\n"
+    "QSplitter::handle { background-color: #3a3a55; }\n"
+    "QTabWidget::pane { border: 1px solid #3a3a55; border-radius: 0 0 8px 8px; background: #1e1e32; }\n"
+    "QTabBar::tab { background: #252538; color: #9898b0; padding: 8px 18px; margin-right: 3px; border: 1px solid #3a3a55; "
+    "border-bottom: none; border-top-left-radius: 8px; border-top-right-radius: 8px; }\n"
+    "QTabBar::tab:selected { background: #2e3a6a; color: #ffffff; font-weight: 700; }\n"
+    "QTabBar::tab:hover:!selected { background: #2f2f48; }\n"
+    "QTableView, QTreeWidget, QListWidget { background-color: #1e1e32; color: #e0e0f0; border: 1px solid #3a3a55; "
+    "alternate-background-color: #252538; gridline-color: #3a3a55; }\n"
+    "QTableView::item:selected, QTreeWidget::item:selected, QListWidget::item:selected { background-color: #4a6090; }\n"
+    "QHeaderView::section { background-color: #2a2a42; color: #b0b0c8; border: 1px solid #3a3a55; padding: 6px 8px; font-weight: 700; }\n"
+    "QMenuBar { background-color: #1e1e32; color: #e0e0f0; border-bottom: 1px solid #3a3a55; }\n"
+    "QMenuBar::item:selected { background-color: #3a3a55; }\n"
+    "QMenu { background-color: #252538; color: #e0e0f0; border: 1px solid #3a3a55; }\n"
+    "QMenu::item:selected { background-color: #4a6090; }\n"
+    "QStatusBar { background: #141424; color: #9898b0; border-top: 1px solid #3a3a55; }\n"
+    "QDialogButtonBox { background-color: transparent; }\n"
+    "QDialogButtonBox QPushButton { min-width: 88px; min-height: 34px; }\n"
+    "QToolTip { background-color: #2a2a42; color: #e8e8f0; border: 1px solid #5b8def; padding: 4px 8px; }\n";
+
+const char kDarkInputs[] =
+    "QLineEdit#QelInput, QSpinBox#QelInput, QComboBox#QelInput { background-color: #2a2a42; color: #f0f0f8; "
+    "border: 1px solid #454560; border-radius: 10px; padding: 9px 14px; min-height: 22px; "
+    "selection-background-color: #5b8def; selection-color: #ffffff; }\n"
+    "QLineEdit#QelInput:hover, QSpinBox#QelInput:hover, QComboBox#QelInput:hover { border-color: #5a5a78; background-color: #2e2e48; }\n"
+    "QLineEdit#QelInput:focus, QSpinBox#QelInput:focus, QComboBox#QelInput:focus { border: 2px solid #5b8def; "
+    "padding: 8px 13px; background-color: #32324e; }\n"
+    "QLineEdit#QelInput:disabled, QSpinBox#QelInput:disabled { background-color: #1e1e30; color: #707088; border-color: #333348; }\n"
+    "QLineEdit#QelInputSearch { background-color: #2a2a42; color: #f0f0f8; border: 1px solid #454560; border-radius: 10px; "
+    "padding: 9px 14px 9px 36px; min-height: 22px; selection-background-color: #5b8def; }\n"
+    "QLineEdit#QelInputSearch:hover { border-color: #5a5a78; background-color: #2e2e48; }\n"
+    "QLineEdit#QelInputSearch:focus { border: 2px solid #50b86c; padding: 8px 13px 8px 35px; background-color: #32324e; }\n"
+    "QLineEdit#QelInputPath { background-color: #1e1e32; color: #d8e4ff; border: 1px solid #3d4a68; border-radius: 8px; "
+    "padding: 8px 12px; min-height: 20px; font-family: \"JetBrains Mono\", \"SF Mono\", \"Consolas\", monospace; "
+    "font-size: 11px; selection-background-color: #4a6090; }\n"
+    "QLineEdit#QelInputPath:hover { border-color: #5b8def; }\n"
+    "QLineEdit#QelInputPath:focus { border: 2px solid #5b8def; padding: 7px 11px; background-color: #252538; }\n"
+    "QLineEdit#QelInputHeader { background-color: rgba(255, 255, 255, 0.12); color: #ffffff; "
+    "border: 1px solid rgba(255, 255, 255, 0.28); border-radius: 10px; padding: 9px 14px; min-height: 22px; "
+    "selection-background-color: rgba(255, 255, 255, 0.35); selection-color: #ffffff; }\n"
+    "QLineEdit#QelInputHeader:hover { background-color: rgba(255, 255, 255, 0.18); border-color: rgba(255, 255, 255, 0.40); }\n"
+    "QLineEdit#QelInputHeader:focus { background-color: rgba(255, 255, 255, 0.22); border: 2px solid rgba(255, 255, 255, 0.55); "
+    "padding: 8px 13px; }\n"
+    "QTextEdit#QelTextArea { background-color: #2a2a42; color: #f0f0f8; border: 1px solid #454560; border-radius: 10px; "
+    "padding: 10px 14px; selection-background-color: #5b8def; }\n"
+    "QTextEdit#QelTextArea:focus { border: 2px solid #5b8def; padding: 9px 13px; }\n"
+    "QSpinBox#QelInput::up-button, QSpinBox#QelInput::down-button { background: #353550; border: none; width: 18px; border-radius: 4px; }\n"
+    "QSpinBox#QelInput::up-button:hover, QSpinBox#QelInput::down-button:hover { background: #454568; }\n"
+    "QComboBox#QelInput::drop-down { border: none; width: 28px; background: transparent; }\n"
+    "QComboBox#QelInput QAbstractItemView { background: #252538; color: #e8e8f0; selection-background-color: #4a6090; "
+    "border: 1px solid #3d3d58; border-radius: 6px; padding: 4px; }\n";
+
+// ---- global sheet, light ------------------------------------------------
+
+const char kLightGeneral[] =
+    "QMainWindow { background-color: #F5F5F7; }\n"
+    "QDialog { background-color: #F5F5F7; }\n"
+    "QWidget { color: #1D1D1F; }\n"
+    "QLabel { background-color: transparent; color: #1D1D1F; }\n"
+    "QLabel#AppTitle { font-size: 22px; font-weight: 600; color: #1D1D1F; background: transparent; }\n"
+    "QLabel#AppSubtitle { font-size: 12px; color: #86868B; background: transparent; }\n"
+    "QLabel#SectionTitle { font-size: 17px; font-weight: 600; background: transparent; }\n"
+    "QLabel#HeaderTitle { font-size: 20px; font-weight: 700; color: #ffffff; background: transparent; }\n"
+    "QLabel#HeaderSubtitle { font-size: 11px; color: rgba(255, 255, 255, 0.85); background: transparent; }\n"
+    "QLabel#HeaderLabel { color: rgba(255, 255, 255, 0.95); font-weight: 600; background: transparent; }\n"
+    "QGroupBox { background-color: #FFFFFF; border: 1px solid #E5E5EA; border-radius: 16px; margin-top: 14px; "
+    "padding: 18px 16px 16px 16px; font-weight: 600; }\n"
+    "QGroupBox::title { subcontrol-origin: margin; left: 14px; padding: 0 6px; color: #1D1D1F; background-color: #FFFFFF; }\n"
+    "QCheckBox { spacing: 8px; background-color: transparent; }\n"
+    "QScrollArea { border: none; background-color: #F5F5F7; }\n"
+    "QTabWidget::pane { border: 1px solid #D2D2D7; background: #FFFFFF; }\n"
+    "QTabBar::tab { background: #EBEBEF; padding: 8px 16px; border: 1px solid #D2D2D7; border-bottom: none; "
+    "border-top-left-radius: 8px; border-top-right-radius: 8px; }\n"
+    "QTabBar::tab:selected { background: #FFFFFF; font-weight: 600; }\n"
+    "QTableView, QTreeWidget, QListWidget { background: #FFFFFF; border: 1px solid #E5E5EA; alternate-background-color: #F9F9FB; }\n"
+    "QHeaderView::section { background: #F2F2F7; border: 1px solid #E5E5EA; padding: 6px; font-weight: 600; }\n";
+
+const char kLightInputs[] =
+    "QLineEdit#QelInput, QSpinBox#QelInput, QComboBox#QelInput { background-color: #FFFFFF; color: #1D1D1F; "
+    "border: 1px solid #D2D2D7; border-radius: 10px; padding: 9px 14px; min-height: 22px; selection-background-color: #007AFF; }\n"
+    "QLineEdit#QelInput:hover, QSpinBox#QelInput:hover { border-color: #AEAEB2; }\n"
+    "QLineEdit#QelInput:focus, QSpinBox#QelInput:focus, QComboBox#QelInput:focus { border: 2px solid #007AFF; padding: 8px 13px; }\n"
+    "QLineEdit#QelInputSearch { background-color: #FFFFFF; border: 1px solid #D2D2D7; border-radius: 10px; "
+    "padding: 9px 14px 9px 36px; min-height: 22px; }\n"
+    "QLineEdit#QelInputSearch:focus { border: 2px solid #34C759; padding: 8px 13px 8px 35px; }\n"
+    "QLineEdit#QelInputPath { background-color: #F9F9FB; border: 1px solid #D2D2D7; border-radius: 8px; padding: 8px 12px; "
+    "font-family: \"JetBrains Mono\", \"SF Mono\", \"Consolas\", monospace; font-size: 11px; }\n"
+    "QLineEdit#QelInputPath:focus { border: 2px solid #007AFF; padding: 7px 11px; }\n"
+    "QLineEdit#QelInputHeader { background-color: rgba(255, 255, 255, 0.85); color: #1D1D1F; "
+    "border: 1px solid rgba(255, 255, 255, 0.9); border-radius: 10px; padding: 9px 14px; }\n"
+    "QLineEdit#QelInputHeader:focus { border: 2px solid #007AFF; padding: 8px 13px; }\n"
+    "QTextEdit#QelTextArea { background-color: #FFFFFF; border: 1px solid #D2D2D7; border-radius: 10px; padding: 10px 14px; }\n"
+    "QTextEdit#QelTextArea:focus { border: 2px solid #007AFF; padding: 9px 13px; }\n";
+
+// ---- push buttons ---------------------------------------------------------
+
+const char kPrimaryDark[] =
+    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b8def, stop:1 #3d6fd4); color: white; "
+    "border: none; border-radius: 10px; padding: 10px 18px; font-weight: 700; }\n"
+    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6b9dff, stop:1 #4d7fe4); }\n"
+    "QPushButton:disabled { background: #2a3550; color: #666; }\n";
+
+const char kPrimaryLight[] =
+    "QPushButton { background: #007AFF; color: white; border: none; border-radius: 10px; padding: 10px 18px; font-weight: 600; }\n"
+    "QPushButton:hover { background: #0066D6; }\n"
+    "QPushButton:disabled { background: #B0D4FF; color: #F5F5F7; }\n";
+
+const char kSecondaryDark[] =
+    "QPushButton { background: #2f2f48; color: #c8d8ff; border: 1px solid #4a4a68; border-radius: 10px; "
+    "padding: 10px 18px; font-weight: 600; }\n"
+    "QPushButton:hover { background: #3a3a58; }\n"
+    "QPushButton:disabled { color: #555; }\n";
+
+const char kSecondaryLight[] =
+    "QPushButton { background: #FFFFFF; color: #007AFF; border: 1px solid #D2D2D7; border-radius: 10px; "
+    "padding: 10px 18px; font-weight: 600; }\n"
+    "QPushButton:hover { background: #F2F2F7; }\n";
+
+const char kDangerDark[] =
+    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e74c3c, stop:1 #c0392b); color: white; "
+    "border: none; border-radius: 10px; padding: 10px 18px; font-weight: 700; }\n"
+    "QPushButton:hover { background: #f05a4a; }\n"
+    "QPushButton:disabled { background: #4a2828; color: #666; }\n";
+
+const char kDangerLight[] =
+    "QPushButton { background: #FF3B30; color: white; border: none; border-radius: 10px; padding: 10px 18px; font-weight: 600; }\n"
+    "QPushButton:hover { background: #E0352B; }\n";
+
+const char kAccentButton[] =
+    "QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 8px 14px; "
+    "font-weight: 600; min-height: 20px; }\n"
+    "QPushButton:hover { background: %1; }\n"
+    "QPushButton:disabled { background: #444; color: #888; }\n";
+
+// ---- sidebar buttons ----------------------------------------------------
+
+const char kSidebarSelectedDark[] =
+    "QPushButton { text-align: left; border: none; border-radius: 10px; padding: 11px 14px; "
+    "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #3d5a9e, stop:1 #5b4a9e); color: #ffffff; font-weight: 700; }\n";
+
+const char kSidebarIdleDark[] =
+    "QPushButton { text-align: left; border: none; border-radius: 10px; padding: 11px 14px; "
+    "background: transparent; color: #b8b8d0; font-weight: 500; }\n"
+    "QPushButton:hover { background: rgba(255,255,255,0.06); color: #ffffff; }\n";
+
+const char kSidebarSelectedLight[] =
+    "QPushButton { text-align: left; border: none; border-radius: 10px; padding: 10px 14px; "
+    "background: #FFFFFF; color: #1D1D1F; font-weight: 600; }\n";
+
+const char kSidebarIdleLight[] =
+    "QPushButton { text-align: left; border: none; border-radius: 10px; padding: 10px 14px; "
+    "background: transparent; color: #3A3A3C; font-weight: 500; }\n"
+    "QPushButton:hover { background: rgba(255,255,255,0.55); }\n";
+
+// ---- other single widgets -------------------------------------------------
+
+const char kCardDark[] = "QWidget#Card { background: #222236; border: 1px solid #3a3a55; border-radius: 14px; }\n";
+const char kCardLight[] = "QWidget#Card { background: #FFFFFF; border: 1px solid #E5E5EA; border-radius: 16px; }\n";
+
+const char kLogView[] =
+    "QTextEdit { background: #0d0d14; color: #e0e0f0; border: 1px solid #2a2a42; border-radius: 12px; padding: 8px; "
+    "font-family: \"JetBrains Mono\", \"SF Mono\", \"Consolas\", monospace; selection-background-color: #4a6090; }\n";
+
+const char kTypeBadge[] = "QLabel#TypeBadge { background: %1; color: white; }";
+
+const char kHeaderBar[] =
+    "QWidget#HeaderBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); "
+    "border: none; border-radius: 0px; min-height: 72px; }\n"
+    "QWidget#HeaderBar QLabel { background: transparent; border: none; }\n"
+    "QWidget#HeaderBar QPushButton { min-height: 38px; }\n";
+
+QString pick(QelTheme::Mode mode, const char* dark, const char* light)
+{
+    return QString::fromLatin1(mode == QelTheme::Dark ? dark : light);
+}
+
+} // namespace
+
+void QelTheme::apply(QApplication& app, Mode mode)
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    QFont font;
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Segoe UI"), QStringLiteral("Ubuntu"),
+                      QStringLiteral("Cantarell"), QStringLiteral("Helvetica Neue"), QStringLiteral("sans-serif")});
+    font.setPointSize(10);
+    QApplication::setFont(font);
+
+    // The whole sheet is replaced, so nothing of a previous mode survives.
+    app.setStyleSheet(globalStyleSheet(mode));
+}
+
+QString QelTheme::globalStyleSheet(Mode mode)
+{
+    if (mode == Dark)
+        return QString::fromLatin1(kDarkGeneral) + QString::fromLatin1(kDarkInputs);
+    return QString::fromLatin1(kLightGeneral) + QString::fromLatin1(kLightInputs);
+}
+
+QelTheme::Mode QelTheme::loadPreferredMode()
+{
+    const QSettings store(storeOrganisation(), storeApplication());
+    const QString value = store.value(themeKey(), QStringLiteral("dark")).toString();
+    return value == QLatin1String("light") ? Light : Dark;
+}
+
+void QelTheme::savePreferredMode(Mode mode)
+{
+    QSettings store(storeOrganisation(), storeApplication());
+    store.setValue(themeKey(), mode == Light ? QStringLiteral("light") : QStringLiteral("dark"));
+    store.sync();
+}
+
+void QelTheme::styleLineEdit(QLineEdit* edit, InputStyle style)
+{
+    if (!edit)
+        return;
+    if (style == Search) {
+        edit->setObjectName(QStringLiteral("QelInputSearch"));
+    } else if (style == Path) {
+        edit->setObjectName(QStringLiteral("QelInputPath"));
+        edit->setClearButtonEnabled(true);
+    } else if (style == Header) {
+        edit->setObjectName(QStringLiteral("QelInputHeader"));
+    } else {
+        edit->setObjectName(QStringLiteral("QelInput"));
+    }
+    edit->setMinimumHeight(kInputMinimumHeight);
+    edit->setFrame(false);
+}
+
+void QelTheme::styleSpinBox(QSpinBox* spin)
+{
+    if (!spin)
+        return;
+    spin->setObjectName(QStringLiteral("QelInput"));
+    spin->setMinimumHeight(kInputMinimumHeight);
+    spin->setFrame(false);
+}
+
+void QelTheme::styleComboBox(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->setObjectName(QStringLiteral("QelInput"));
+    combo->setMinimumHeight(kInputMinimumHeight);
+}
+
+void QelTheme::styleTextArea(QTextEdit* text)
+{
+    if (!text)
+        return;
+    text->setObjectName(QStringLiteral("QelTextArea"));
+    text->setFrameShape(QFrame::NoFrame);
+}
+
+QString QelTheme::sidebarButtonStyle(bool selected, Mode mode)
+{
+    if (selected)
+        return pick(mode, kSidebarSelectedDark, kSidebarSelectedLight);
+    return pick(mode, kSidebarIdleDark, kSidebarIdleLight);
+}
+
+QString QelTheme::primaryButtonStyle(Mode mode)
+{
+    return pick(mode, kPrimaryDark, kPrimaryLight);
+}
+
+QString QelTheme::secondaryButtonStyle(Mode mode)
+{
+    return pick(mode, kSecondaryDark, kSecondaryLight);
+}
+
+QString QelTheme::dangerButtonStyle(Mode mode)
+{
+    return pick(mode, kDangerDark, kDangerLight);
+}
+
+QString QelTheme::cardStyle(Mode mode)
+{
+    return pick(mode, kCardDark, kCardLight);
+}
+
+QString QelTheme::logViewStyle()
+{
+    return QString::fromLatin1(kLogView);
+}
+
+QString QelTheme::accentForType(const QString& kind)
+{
+    if (kind == QLatin1String("DB"))
+        return QStringLiteral("#4a90d9");
+    if (kind == QLatin1String("GS"))
+        return QStringLiteral("#50b86c");
+    if (kind == QLatin1String("API"))
+        return QStringLiteral("#e67e22");
+    if (kind == QLatin1String("CLIENT"))
+        return QStringLiteral("#e74c3c");
+    if (kind == QLatin1String("TOOL"))
+        return QStringLiteral("#9b59b6");
+    return QStringLiteral("#5b8def");
+}
+
+QString QelTheme::accentButtonStyle(const QString& color)
+{
+    return QString::fromLatin1(kAccentButton).arg(color);
+}
+
+QString QelTheme::typeBadgeStyle(const QString& kind)
+{
+    return QString::fromLatin1(kTypeBadge).arg(accentForType(kind));
+}
+
+QString QelTheme::headerBarStyle(const QString& startColor, const QString& endColor)
+{
+    // One pass: a colour text that itself holds "%2" is not substituted again.
+    return QString::fromLatin1(kHeaderBar).arg(startColor, endColor);
+}

@@ -12,8 +12,10 @@ class QTextEdit;
 class QelTheme
 {
 public:
-    enum Mode { Dark = 0, Light = 1 };
-    enum InputStyle { Plain = 0, Search = 1, Path = 2, Header = 3 };
+    // Fixed underlying type: any int may be passed (unknown values fall back
+    // to the light variant and to Plain respectively).
+    enum Mode : int { Dark = 0, Light = 1 };
+    enum InputStyle : int { Plain = 0, Search = 1, Path = 2, Header = 3 };
 
     static void apply(QApplication& app, Mode mode);
     static QString globalStyleSheet(Mode mode);

@@ -1,0 +1,104 @@
+// Times the item catalogue at the size of a full item table: writes a
+// 6,500-item ItemList.csv with its ItemEffect.h (or uses the GameServer folder
+// given on the command line), loads it a few times and runs typical searches.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "ItemCatalog.h"
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
+}
+
+QByteArray benchHeader()
+{
+    QByteArray h = "#define EF_NONE 0\n#define EF_DAMAGE 2\n#define EF_AC 3\n#define EF_HP 4\n#define EF_MP 5\n"
+                   "#define EF_STR 7\n#define EF_INT 8\n#define EF_DEX 9\n#define EF_CON 10\n#define EF_SANC 43\n"
+                   "#define EF_CRITICAL 42\n#define EF_RESISTALL 54\n";
+    for (int i = 60; i < 160; ++i)
+        h += "#define EF_EXTRA_" + QByteArray::number(i) + ' ' + QByteArray::number(i) + '\n';
+    return h;
+}
+
+QByteArray benchItems(int count)
+{
+    const char* const kinds[] = {"Espada", "Arco", "Cajado", "Peitoral", "Calça", "Luva", "Bota", "Elmo", "Anel",
+                                 "Colar", "Escudo", "Poção", "Pergaminho"};
+    const char* const effects[] = {"EF_DAMAGE", "EF_AC", "EF_HP", "EF_MP", "EF_STR", "EF_INT",
+                                   "EF_DEX", "EF_CON", "EF_SANC", "EF_CRITICAL", "EF_RESISTALL"};
+    QString out = QStringLiteral("# id,nome,mesh,score,unique,preco,pos,efeito,raridade,efeitos...\n");
+    for (int i = 1; i <= count; ++i) {
+        QStringList f;
+        f << QString::number(i) << QStringLiteral("%1_Bench_%2").arg(QString::fromUtf8(kinds[i % 13])).arg(i % 97)
+          << QStringLiteral("%1.%2").arg(100 + i % 900).arg(i % 4)
+          << QStringLiteral("%1.%2.%3.0.0").arg(i % 400).arg(i % 50).arg(i % 30) << QString::number(i % 2)
+          << QString::number(i * 10) << QString::number(1 << (i % 9)) << QStringLiteral("0") << QStringLiteral("0");
+        for (int k = 0; k < i % 7; ++k)
+            f << QString::fromLatin1(effects[(i + k) % 11]) << QString::number((i * 7 + k) % 100);
+        out += f.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    QTemporaryDir tmp;
+    QString csvPath;
+    QString headerPath;
+    const QStringList args = app.arguments();
+    if (args.size() > 1) {
+        csvPath = args.at(1) + QStringLiteral("/ItemList.csv");
+        headerPath = args.at(1) + QStringLiteral("/ItemEffect.h");
+    } else {
+        csvPath = tmp.filePath(QStringLiteral("ItemList.csv"));
+        headerPath = tmp.filePath(QStringLiteral("ItemEffect.h"));
+        QElapsedTimer t;
+        t.start();
+        if (!writeFile(headerPath, benchHeader()) || !writeFile(csvPath, benchItems(6500))) {
+            out << "nao foi possivel gravar os arquivos de teste\n";
+            return 1;
+        }
+        out << "gravar ItemList.csv (6500 itens): " << t.nsecsElapsed() / 1000000.0 << " ms\n";
+    }
+
+    ItemCatalog catalog;
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (!catalog.load(csvPath, headerPath)) {
+            out << "falha: " << catalog.lastError << '\n';
+            return 1;
+        }
+        best = qMin(best, t.nsecsElapsed() / 1000000.0);
+    }
+    out << "carregar " << catalog.items.size() << " itens: " << best << " ms (melhor de 5)\n";
+
+    const QStringList texts{QStringLiteral("espada"), QStringLiteral("82"), QStringLiteral("a"),
+                            QStringLiteral("poção"), QStringLiteral("zzz"), QStringLiteral("bench_9")};
+    for (const QString& text : texts) {
+        double worst = 0;
+        int hits = 0;
+        for (int run = 0; run < 20; ++run) {
+            QElapsedTimer t;
+            t.start();
+            hits = catalog.searchItems(text, 500).size();
+            worst = qMax(worst, t.nsecsElapsed() / 1000000.0);
+        }
+        out << "buscar \"" << text << "\": " << hits << " resultados, " << worst << " ms (pior de 20)\n";
+    }
+    return 0;
+}

@@ -1,0 +1,265 @@
+#include "ItemCatalog.h"
+
+#include <QFile>
+#include <QStringView>
+#include <QVarLengthArray>
+
+namespace {
+
+constexpr int kMaxEffects = 12;
+constexpr int kMinTokens = 9;
+constexpr int kFirstEffectToken = 9;
+
+// Plain "-?[0-9]{1,9}" tokens are by far the most common; read them directly.
+// Anything else (signs, blanks, long numbers, text) goes through QString's
+// own conversion, so the result is the same either way.
+bool readPlainDecimal(QStringView text, qint64* value)
+{
+    const qsizetype n = text.size();
+    qsizetype i = (n > 0 && text.at(0) == QLatin1Char('-')) ? 1 : 0;
+    if (n - i < 1 || n - i > 9)
+        return false;
+    qint64 v = 0;
+    for (qsizetype k = i; k < n; ++k) {
+        const char16_t c = text.at(k).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    *value = i ? -v : v;
+    return true;
+}
+
+int toInt32(QStringView text)
+{
+    qint64 v = 0;
+    if (readPlainDecimal(text, &v))
+        return static_cast<int>(v); // at most 9 digits always fits
+    bool ok = false;
+    const int r = text.toInt(&ok, 10);
+    return ok ? r : 0;
+}
+
+int toInt16(QStringView text)
+{
+    qint64 v = 0;
+    if (readPlainDecimal(text, &v))
+        return (v >= -32768 && v <= 32767) ? static_cast<int>(v) : 0;
+    bool ok = false;
+    const short r = text.toShort(&ok, 10);
+    return ok ? r : 0;
+}
+
+} // namespace
+
+bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
+{
+    items.clear();
+    lastError.clear();
+
+    if (!registry.loadFromHeader(headerPath)) {
+        lastError = QStringLiteral("Não foi possível ler: %1").arg(headerPath);
+        return false;
+    }
+
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        lastError = QStringLiteral("Não foi possível ler: %1").arg(csvPath);
+        return false;
+    }
+
+    nameLookup.clear();
+    spellings.clear();
+    for (auto it = registry.byName.constBegin(); it != registry.byName.constEnd(); ++it)
+        nameLookup.insert(it.key(), it.value());
+
+    // One read and one decode for the whole file; lines are then cut as views.
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = all.size();
+        const QStringView line = all.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        parseLine(line);
+    }
+
+    nameLookup.clear();
+    spellings.clear();
+    if (items.isEmpty()) {
+        // A readable list without a single usable line is a failure too; say so.
+        lastError = QStringLiteral("Nenhum item em %1").arg(csvPath);
+        return false;
+    }
+    return true;
+}
+
+bool ItemCatalog::parseLine(const QString& line)
+{
+    return parseLine(QStringView(line));
+}
+
+bool ItemCatalog::parseLine(QStringView line)
+{
+    // Commas and blanks both separate tokens, and runs of them count as one.
+    QVarLengthArray<QStringView, 48> tokens;
+    qsizetype begin = -1;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        const bool separator = i == line.size() || line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char(',');
+        if (separator) {
+            if (begin >= 0)
+                tokens.append(line.mid(begin, i - begin));
+            begin = -1;
+        } else if (begin < 0) {
+            begin = i;
+        }
+    }
+    if (tokens.size() < kMinTokens)
+        return false;
+
+    qint64 id = 0;
+    if (!readPlainDecimal(tokens.at(0), &id)) {
+        bool ok = false;
+        id = tokens.at(0).toInt(&ok, 10);
+        if (!ok)
+            return false;
+    }
+    if (id <= 0)
+        return false;
+
+    GameItem item;
+    item.id = static_cast<int>(id);
+    item.name = tokens.at(1).toString();
+
+    // "mesh.variant" and "level.str.int.dex.con": parts split at '.', empty parts kept.
+    const QStringView meshToken = tokens.at(2);
+    const qsizetype meshDot = meshToken.indexOf(QLatin1Char('.'));
+    item.mesh = toInt16(meshDot < 0 ? meshToken : meshToken.left(meshDot));
+    if (meshDot >= 0) {
+        const QStringView rest = meshToken.mid(meshDot + 1);
+        const qsizetype nextDot = rest.indexOf(QLatin1Char('.'));
+        item.meshSub = toInt32(nextDot < 0 ? rest : rest.left(nextDot));
+    }
+
+    QStringView score = tokens.at(3);
+    for (int i = 0; i < 5; ++i) {
+        const qsizetype dot = score.indexOf(QLatin1Char('.'));
+        item.score[i] = toInt16(dot < 0 ? score : score.left(dot));
+        if (dot < 0)
+            break;
+        score = score.mid(dot + 1);
+    }
+
+    item.unique = toInt32(tokens.at(4));
+    item.price = toInt32(tokens.at(5));
+    item.pos = toInt32(tokens.at(6));
+
+    const qsizetype pairCount = (tokens.size() - kFirstEffectToken) / 2;
+    if (pairCount > 0)
+        item.effects.reserve(int(qMin<qsizetype>(pairCount, kMaxEffects)));
+    for (qsizetype t = kFirstEffectToken; t + 1 < tokens.size() && item.effects.size() < kMaxEffects; t += 2) {
+        const QStringView name = tokens.at(t);
+        const int index = effectIndex(name);
+        if (index < 0)
+            continue;
+        ItemEffectSlot slot;
+        slot.index = index;
+        slot.value = toInt32(tokens.at(t + 1));
+        slot.name = sharedSpelling(name);
+        item.effects.append(slot);
+    }
+
+    items.append(std::move(item));
+    return true;
+}
+
+QString ItemCatalog::sharedSpelling(QStringView name)
+{
+    // Most items spell the same few names; let them share one string.
+    const QString probe = QString::fromRawData(name.data(), name.size());
+    const auto it = spellings.constFind(probe);
+    if (it != spellings.constEnd())
+        return it.value();
+    const QString owned = name.toString();
+    spellings.insert(owned, owned);
+    return owned;
+}
+
+int ItemCatalog::effectIndex(QStringView name) const
+{
+    // The registry keys are upper-case names without blanks, so a token that
+    // matches one exactly needs no case folding; any other goes the long way.
+    const QString probe = QString::fromRawData(name.data(), name.size());
+    const auto it = nameLookup.constFind(probe);
+    if (it != nameLookup.constEnd())
+        return it.value();
+    return registry.indexForName(probe);
+}
+
+const GameItem* ItemCatalog::findById(int id) const
+{
+    for (const GameItem& item : items) {
+        if (item.id == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+QString ItemCatalog::itemLabel(int id) const
+{
+    if (id <= 0)
+        return QString();
+    if (const GameItem* item = findById(id))
+        return QStringLiteral("[%1] %2").arg(QString::number(id), item->name);
+    return QStringLiteral("[%1] ?").arg(id);
+}
+
+QList<const GameItem*> ItemCatalog::searchItems(const QString& text, int limit) const
+{
+    QList<const GameItem*> hits;
+    const QString needle = text.trimmed().toLower();
+    if (needle.isEmpty())
+        return hits;
+    for (const GameItem& item : items) {
+        if (QString::number(item.id).contains(needle) || item.name.toLower().contains(needle)) {
+            hits.append(&item);
+            if (hits.size() >= limit)
+                break;
+        }
+    }
+    return hits;
+}
+
+QString ItemCatalog::describeEquipPos(int pos)
+{
+    switch (pos) {
+    case 0:
+        return QStringLiteral("0 — Consumível / uso / face");
+    case 1:
+        return QStringLiteral("1 — Arma ou corpo base");
+    case 2:
+        return QStringLiteral("2 — Armadura (peito)");
+    case 4:
+        return QStringLiteral("4 — Calça");
+    case 8:
+        return QStringLiteral("8 — Luva");
+    case 16:
+        return QStringLiteral("16 — Bota");
+    case 32:
+        return QStringLiteral("32 — Elmo");
+    case 64:
+        return QStringLiteral("64 — Brinco");
+    case 128:
+        return QStringLiteral("128 — Colar");
+    case 192:
+        return QStringLiteral("192 — Montaria / pet");
+    case 256:
+        return QStringLiteral("256 — Escudo");
+    default:
+        return QStringLiteral("%1 — slot especial").arg(pos);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include "EffectRegistry.h"
+#include "GameItem.h"
+
+// Read-only item catalogue of the GameServer's ItemList.csv, with the effect
+// codes of ItemEffect.h.
+class ItemCatalog
+{
+public:
+    // Reads the header into the registry, then the item list; true when at
+    // least one item was read. On failure lastError says why.
+    bool load(const QString& csvPath, const QString& headerPath);
+
+    // First item with the id, or null. Valid until the next load.
+    const GameItem* findById(int id) const;
+    // "[%1] %2" for a known id, "[%1] ?" for an unknown one, empty for id <= 0.
+    QString itemLabel(int id) const;
+    // Items whose id or name contains the text (case-insensitive), in file
+    // order, at most limit of them.
+    QList<const GameItem*> searchItems(const QString& text, int limit) const;
+    // Label of an equipment position value.
+    static QString describeEquipPos(int pos);
+
+    // Reads one trimmed line of the item list; appends the item and returns
+    // true when the line yields one.
+    bool parseLine(const QString& line);
+    bool parseLine(QStringView line);
+
+    QList<GameItem> items;
+    EffectRegistry registry;
+    QString lastError;
+
+private:
+    int effectIndex(QStringView name) const;
+    QString sharedSpelling(QStringView name);
+
+    // Upper-case effect names to index while a load runs (a hashed copy of
+    // registry.byName); empty otherwise, when lookups go to the registry.
+    QHash<QString, int> nameLookup;
+    // EF_ spellings seen so far, so equal names share one string.
+    QHash<QString, QString> spellings;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "SkillEntry.h"
+
+// The skill editor's three files: the table skilldata.csv, the descriptions
+// skill_descriptions.txt beside it, and the client's SkillData.bin export.
+// Every save goes through SafeFile, so a failed save leaves the old file
+// whole and the caller learns of it.
+class SkillFiles
+{
+public:
+    static constexpr int kRecordSize = 104;
+    static constexpr int kRecordCount = 256;
+    static constexpr int kBinSize = kRecordSize * kRecordCount; // 26,624
+    static constexpr int kMinCsvFields = 23;
+
+    // <absolute folder of csvPath>/skill_descriptions.txt
+    static QString descriptionsPathFor(const QString& csvPath);
+    // <absolute folder of csvPath>/SkillData.bin
+    static QString defaultExportPathFor(const QString& csvPath);
+
+    // Reads skilldata.csv into *skills (replacing them), then the descriptions
+    // beside it. When the file cannot be opened, returns false, fills error and
+    // leaves *skills as it was. Lines that are not valid UTF-8 are read as Latin-1.
+    static bool loadCsv(const QString& path, QList<SkillEntry>* skills, QString* error = nullptr);
+    // Reads one trimmed table line; false when it has fewer than 23 fields.
+    static bool parseCsvLine(const QString& line, SkillEntry* entry);
+    // Gives the descriptions of the file to the skills whose ids it names.
+    // Returns false (changing nothing) when the file cannot be opened; a
+    // missing descriptions file is normal, so callers may ignore it.
+    static bool loadDescriptions(const QString& path, QList<SkillEntry>* skills);
+
+    // Writes the table and then the descriptions beside it. Returns true only
+    // when both were written. *tableSaved tells whether skilldata.csv itself
+    // was written (it is not when false is returned for the descriptions).
+    static bool saveCsv(const QString& path, const QList<SkillEntry>& skills, QString* error = nullptr,
+                        bool* tableSaved = nullptr);
+    static bool saveDescriptions(const QString& path, const QList<SkillEntry>& skills, QString* error = nullptr);
+
+    // The exact bytes the two text files receive.
+    static QByteArray csvBytes(const QList<SkillEntry>& skills);
+    static QByteArray descriptionsBytes(const QList<SkillEntry>& skills);
+
+    // The scrambled 26,624-byte client table of the skills with ids 0..255.
+    static QByteArray binImage(const QList<SkillEntry>& skills);
+    static bool exportBin(const QString& path, const QList<SkillEntry>& skills, QString* error = nullptr);
+};

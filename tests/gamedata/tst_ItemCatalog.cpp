@@ -1,0 +1,360 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ItemCatalog.h"
+#include "TestFiles.h"
+#include "TestMain.h"
+
+namespace {
+
+// EF_DAMAGE 2, EF_AC 3, and EF_K1 .. EF_K14 at 11 .. 24.
+QByteArray fixtureHeader()
+{
+    QByteArray h = "#define EF_NONE 0\n#define EF_DAMAGE 2\n#define EF_AC 3\n";
+    for (int k = 1; k <= 14; ++k)
+        h += "#define EF_K" + QByteArray::number(k) + ' ' + QByteArray::number(10 + k) + '\n';
+    return h;
+}
+
+QString pairs(const QString& prefix, int from, int to)
+{
+    QString s;
+    for (int k = from; k <= to; ++k)
+        s += QStringLiteral(",%1%2,%3").arg(prefix).arg(k).arg(k * 100);
+    return s;
+}
+
+} // namespace
+
+class tst_ItemCatalog : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    QString headerPath;
+    int counter = 0;
+
+    QString writeCsv(const QByteArray& text)
+    {
+        const QString path = tmp.filePath(QStringLiteral("ItemList_%1.csv").arg(++counter));
+        if (!TestFiles::write(path, text))
+            qFatal("cannot write fixture");
+        return path;
+    }
+
+    ItemCatalog loadedWith(const QByteArray& csv)
+    {
+        ItemCatalog c;
+        c.load(writeCsv(csv), headerPath);
+        return c;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        headerPath = tmp.filePath(QStringLiteral("ItemEffect.h"));
+        QVERIFY(TestFiles::write(headerPath, fixtureHeader()));
+    }
+
+    void tokens_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("yields");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mesh");
+        QTest::addColumn<int>("meshSub");
+        QTest::addColumn<QList<int>>("score");
+        QTest::addColumn<int>("unique");
+        QTest::addColumn<int>("price");
+        QTest::addColumn<int>("pos");
+
+        const QList<int> none{0, 0, 0, 0, 0};
+        QTest::newRow("8 tokens") << "1,Espada,1.2,3.4,5,6,7,8" << false << 0 << "" << 0 << 0 << none << 0 << 0 << 0;
+        QTest::newRow("9 tokens") << "1,Espada,12.3,10.20.30.40.50,1,100,2,0,0" << true << 1 << "Espada" << 12 << 3
+                                  << QList<int>{10, 20, 30, 40, 50} << 1 << 100 << 2;
+        QTest::newRow("id 0") << "0,A,1.2,3,4,5,6,0,0" << false << 0 << "" << 0 << 0 << none << 0 << 0 << 0;
+        QTest::newRow("negative id") << "-4,A,1.2,3,4,5,6,0,0" << false << 0 << "" << 0 << 0 << none << 0 << 0 << 0;
+        QTest::newRow("id beyond 32 bits") << "4294967297,A,1.2,3,4,5,6,0,0" << false << 0 << "" << 0 << 0 << none
+                                           << 0 << 0 << 0;
+        QTest::newRow("id not a number") << "id,nome,mesh,score,u,p,pos,a,b" << false << 0 << "" << 0 << 0 << none
+                                         << 0 << 0 << 0;
+        QTest::newRow("largest id") << "2147483647,A,1.2,3,4,5,6,0,0" << true << 2147483647 << "A" << 1 << 2
+                                    << QList<int>{3, 0, 0, 0, 0} << 4 << 5 << 6;
+        QTest::newRow("id just beyond 32 bits") << "2147483648,A,1.2,3,4,5,6,0,0" << false << 0 << "" << 0 << 0 << none
+                                                << 0 << 0 << 0;
+        QTest::newRow("signs and leading zeros") << "+0012,A,+7.-0,-00005.+3,0010,-1234567890,+9,0,0" << true << 12
+                                                 << "A" << 7 << 0 << QList<int>{-5, 3, 0, 0, 0} << 10 << -1234567890
+                                                 << 9;
+        QTest::newRow("minus alone") << "-,A,-.-,-,-,-,-,0,0" << false << 0 << "" << 0 << 0 << none << 0 << 0 << 0;
+        QTest::newRow("mesh 5 digits") << "5,A,99999.1234567890,-32769.32768.-32768,0,0,0,0,0" << true << 5 << "A"
+                                       << 0 << 1234567890 << QList<int>{0, 0, -32768, 0, 0} << 0 << 0 << 0;
+        QTest::newRow("runs of separators") << "7,, Poção  1.2 ,, 3.4 ,5 6,7,0,0" << true << 7 << "Poção" << 1 << 2
+                                            << QList<int>{3, 4, 0, 0, 0} << 5 << 6 << 7;
+        QTest::newRow("tab is no separator") << "7\tA,1.2,3,4,5,6,0,0,0" << false << 0 << "" << 0 << 0 << none << 0
+                                             << 0 << 0;
+        QTest::newRow("mesh above 16 bits") << "5,A,32768.9,1,0,0,0,0,0" << true << 5 << "A" << 0 << 9
+                                            << QList<int>{1, 0, 0, 0, 0} << 0 << 0 << 0;
+        QTest::newRow("mesh at the bounds") << "5,A,-32768.-2,32767,0,0,0,0,0" << true << 5 << "A" << -32768 << -2
+                                            << QList<int>{32767, 0, 0, 0, 0} << 0 << 0 << 0;
+        QTest::newRow("mesh without variant") << "5,A,44,1,0,0,0,0,0" << true << 5 << "A" << 44 << 0
+                                              << QList<int>{1, 0, 0, 0, 0} << 0 << 0 << 0;
+        QTest::newRow("mesh empty first part") << "5,A,.7,1,0,0,0,0,0" << true << 5 << "A" << 0 << 7
+                                               << QList<int>{1, 0, 0, 0, 0} << 0 << 0 << 0;
+        QTest::newRow("score two parts") << "5,A,1.1,10.20,0,0,0,0,0" << true << 5 << "A" << 1 << 1
+                                         << QList<int>{10, 20, 0, 0, 0} << 0 << 0 << 0;
+        QTest::newRow("score six parts") << "5,A,1.1,1.2.3.4.5.6,0,0,0,0,0" << true << 5 << "A" << 1 << 1
+                                         << QList<int>{1, 2, 3, 4, 5} << 0 << 0 << 0;
+        QTest::newRow("score bad parts") << "5,A,1.1,40000.x..-3,0,0,0,0,0" << true << 5 << "A" << 1 << 1
+                                         << QList<int>{0, 0, 0, -3, 0} << 0 << 0 << 0;
+        QTest::newRow("numbers not numbers") << "5,A,x.y,z,u,3000000000,p,0,0" << true << 5 << "A" << 0 << 0 << none
+                                             << 0 << 0 << 0;
+    }
+
+    void tokens()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, yields);
+
+        ItemCatalog c;
+        QVERIFY(c.registry.loadFromHeader(headerPath));
+        QCOMPARE(c.parseLine(line), yields);
+        QCOMPARE(c.items.size(), yields ? 1 : 0);
+        if (!yields)
+            return;
+        const GameItem& item = c.items.first();
+        QTEST(item.id, "id");
+        QTEST(item.name, "name");
+        QTEST(item.mesh, "mesh");
+        QTEST(item.meshSub, "meshSub");
+        const QList<int> score{item.score[0], item.score[1], item.score[2], item.score[3], item.score[4]};
+        QTEST(score, "score");
+        QTEST(item.unique, "unique");
+        QTEST(item.price, "price");
+        QTEST(item.pos, "pos");
+    }
+
+    void effects_data()
+    {
+        QTest::addColumn<QString>("tail"); // tokens from 9 on
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("indices");
+        QTest::addColumn<QList<int>>("values");
+
+        QTest::newRow("none") << "" << QStringList{} << QList<int>{} << QList<int>{};
+        QTest::newRow("name without value") << ",EF_DAMAGE" << QStringList{} << QList<int>{} << QList<int>{};
+        QTest::newRow("one pair") << ",EF_DAMAGE,30" << QStringList{"EF_DAMAGE"} << QList<int>{2} << QList<int>{30};
+        QTest::newRow("lower-case name") << ",ef_ac,-7" << QStringList{"ef_ac"} << QList<int>{3} << QList<int>{-7};
+        QTest::newRow("unknown dropped") << ",EF_MISSING,1,EF_AC,2" << QStringList{"EF_AC"} << QList<int>{3}
+                                         << QList<int>{2};
+        QTest::newRow("value not a number") << ",EF_AC,muito" << QStringList{"EF_AC"} << QList<int>{3}
+                                            << QList<int>{0};
+        QTest::newRow("trailing name") << ",EF_AC,5,EF_DAMAGE" << QStringList{"EF_AC"} << QList<int>{3}
+                                       << QList<int>{5};
+
+        QStringList twelve;
+        QList<int> twelveIdx, twelveVal;
+        for (int k = 1; k <= 12; ++k) {
+            twelve << QStringLiteral("EF_K%1").arg(k);
+            twelveIdx << 10 + k;
+            twelveVal << k * 100;
+        }
+        QTest::newRow("14 pairs keep 12") << pairs(QStringLiteral("EF_K"), 1, 14) << twelve << twelveIdx << twelveVal;
+        QTest::newRow("unknown do not count") << pairs(QStringLiteral("EF_U"), 1, 3) + pairs(QStringLiteral("EF_K"), 1, 12)
+                                              << twelve << twelveIdx << twelveVal;
+    }
+
+    void effects()
+    {
+        QFETCH(QString, tail);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, indices);
+        QFETCH(QList<int>, values);
+
+        ItemCatalog c;
+        QVERIFY(c.registry.loadFromHeader(headerPath));
+        QVERIFY(c.parseLine(QStringLiteral("10,Anel,1.0,1,0,0,64,0,0") + tail));
+        const GameItem& item = c.items.first();
+        QStringList gotNames;
+        QList<int> gotIdx, gotVal;
+        for (const ItemEffectSlot& s : item.effects) {
+            gotNames << s.name;
+            gotIdx << s.index;
+            gotVal << s.value;
+        }
+        QCOMPARE(gotNames, names);
+        QCOMPARE(gotIdx, indices);
+        QCOMPARE(gotVal, values);
+    }
+
+    void loadSkipsCommentsAndBadLines()
+    {
+        ItemCatalog c;
+        const QString csv = writeCsv("# id,nome\n\n   \n  1,Espada,1.0,1,0,10,1,0,0,EF_DAMAGE,5  \r\n"
+                                     "ruim\n#2,Comentado,1.0,1,0,0,0,0,0\n3,Escudo,2.0,5,0,20,256,0,0\n");
+        QVERIFY(c.load(csv, headerPath));
+        QCOMPARE(c.items.size(), 2);
+        QCOMPARE(c.items.at(0).name, QStringLiteral("Espada"));
+        QCOMPARE(c.items.at(0).effects.size(), 1);
+        QCOMPARE(c.items.at(1).id, 3);
+        QVERIFY(c.lastError.isEmpty());
+        QCOMPARE(c.registry.nameForIndex(2), QStringLiteral("EF_DAMAGE"));
+    }
+
+    void byteOrderMarkIsNoPartOfTheFirstId()
+    {
+        const ItemCatalog c = loadedWith("\xef\xbb\xbf" "41,Elmo,1.0,1,0,0,32,0,0\n");
+        QCOMPARE(c.items.size(), 1);
+        QCOMPARE(c.items.first().id, 41);
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("error");
+
+        const QString good = tmp.filePath(QStringLiteral("good.csv"));
+        const QString empty = tmp.filePath(QStringLiteral("noitems.csv"));
+        const QString missing = tmp.filePath(QStringLiteral("missing"));
+        QVERIFY(TestFiles::write(good, "1,A,1.0,1,0,0,0,0,0\n"));
+        QVERIFY(TestFiles::write(empty, "# so comentarios\n\n1,curta\n0,Zero,1.0,1,0,0,0,0,0\n"));
+        const QString noCodes = tmp.filePath(QStringLiteral("nocodes.h"));
+        QVERIFY(TestFiles::write(noCodes, "#define OTHER 1\n#define EF_BIG 900\n"));
+
+        QTest::newRow("header missing") << good << missing << QStringLiteral("Não foi possível ler: %1").arg(missing);
+        QTest::newRow("header without codes") << good << noCodes
+                                              << QStringLiteral("Não foi possível ler: %1").arg(noCodes);
+        QTest::newRow("csv missing") << missing << headerPath << QStringLiteral("Não foi possível ler: %1").arg(missing);
+        QTest::newRow("csv is a folder") << tmp.path() << headerPath
+                                         << QStringLiteral("Não foi possível ler: %1").arg(tmp.path());
+        // Readable but without a single item: the error says so instead of staying empty.
+        QTest::newRow("csv without items") << empty << headerPath << QStringLiteral("Nenhum item em %1").arg(empty);
+    }
+
+    void loadFailures()
+    {
+        QFETCH(QString, csv);
+        QFETCH(QString, header);
+        QFETCH(QString, error);
+
+        ItemCatalog c;
+        QVERIFY(c.load(tmp.filePath(QStringLiteral("good.csv")), headerPath));
+        QVERIFY(!c.load(csv, header));
+        QVERIFY(c.items.isEmpty());
+        QCOMPARE(c.lastError, error);
+        QVERIFY(!c.lastError.isEmpty());
+    }
+
+    void emptyFileSaysNoItems()
+    {
+        ItemCatalog c;
+        const QString csv = writeCsv("");
+        QVERIFY(!c.load(csv, headerPath));
+        QCOMPARE(c.lastError, QStringLiteral("Nenhum item em %1").arg(csv));
+        QVERIFY(c.load(writeCsv("1,A,1.0,1,0,0,0,0,0\n"), headerPath));
+        QVERIFY(c.lastError.isEmpty());
+    }
+
+    void failedHeaderAfterSuccessEmptiesCatalogue()
+    {
+        ItemCatalog c;
+        const QString csv = writeCsv("1,A,1.0,1,0,0,0,0,0,EF_AC,1\n");
+        QVERIFY(c.load(csv, headerPath));
+        QVERIFY(!c.load(csv, tmp.filePath(QStringLiteral("gone.h"))));
+        QVERIFY(c.items.isEmpty());
+        QVERIFY(c.registry.byIndex.isEmpty());
+        QCOMPARE(c.itemLabel(1), QStringLiteral("[1] ?"));
+    }
+
+    void duplicatesAndLabels()
+    {
+        const ItemCatalog c = loadedWith("12,Primeiro,1.0,1,0,0,0,0,0\n12,Segundo,1.0,1,0,0,0,0,0\n");
+        QCOMPARE(c.items.size(), 2);
+        QVERIFY(c.findById(12));
+        QCOMPARE(c.findById(12), &c.items.at(0));
+        QCOMPARE(c.findById(13), nullptr);
+        QCOMPARE(c.itemLabel(12), QStringLiteral("[12] Primeiro"));
+        QCOMPARE(c.itemLabel(99999), QStringLiteral("[99999] ?"));
+        QCOMPARE(c.itemLabel(0), QString());
+        QCOMPARE(c.itemLabel(-3), QString());
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QList<int>>("ids");
+
+        QTest::newRow("id substring, blanks around") << "  82 " << 500 << QList<int>{82, 182, 820, 7};
+        QTest::newRow("name any case") << "ESPADA" << 500 << QList<int>{1, 820};
+        QTest::newRow("accented name") << "poção" << 500 << QList<int>{5};
+        QTest::newRow("limit") << "a" << 2 << QList<int>{1, 82};
+        QTest::newRow("empty") << "" << 500 << QList<int>{};
+        QTest::newRow("blank") << "   " << 500 << QList<int>{};
+        QTest::newRow("no hit") << "zzz" << 500 << QList<int>{};
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QList<int>, ids);
+
+        const ItemCatalog c = loadedWith("1,Espada_Longa,1.0,1,0,0,0,0,0\n"
+                                         "82,Arco,1.0,1,0,0,0,0,0\n"
+                                         "182,Cajado,1.0,1,0,0,0,0,0\n"
+                                         "5,POÇÃO_Azul,1.0,1,0,0,0,0,0\n"
+                                         "820,Espada_Curta,1.0,1,0,0,0,0,0\n"
+                                         "7,Livro_82,1.0,1,0,0,0,0,0\n"
+                                         "28,Elmo,1.0,1,0,0,0,0,0\n");
+        QList<int> got;
+        for (const GameItem* item : c.searchItems(text, limit))
+            got << item->id;
+        QCOMPARE(got, ids);
+    }
+
+    void equipPos_data()
+    {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("0") << 0 << "0 — Consumível / uso / face";
+        QTest::newRow("1") << 1 << "1 — Arma ou corpo base";
+        QTest::newRow("2") << 2 << "2 — Armadura (peito)";
+        QTest::newRow("3") << 3 << "3 — slot especial";
+        QTest::newRow("4") << 4 << "4 — Calça";
+        QTest::newRow("8") << 8 << "8 — Luva";
+        QTest::newRow("16") << 16 << "16 — Bota";
+        QTest::newRow("32") << 32 << "32 — Elmo";
+        QTest::newRow("64") << 64 << "64 — Brinco";
+        QTest::newRow("128") << 128 << "128 — Colar";
+        QTest::newRow("192") << 192 << "192 — Montaria / pet";
+        QTest::newRow("256") << 256 << "256 — Escudo";
+        QTest::newRow("negative") << -1 << "-1 — slot especial";
+    }
+
+    void equipPos()
+    {
+        QFETCH(int, pos);
+        QFETCH(QString, label);
+        QCOMPARE(ItemCatalog::describeEquipPos(pos), label);
+        GameItem item;
+        item.pos = pos;
+        QCOMPARE(item.equipPosLabel(), label);
+    }
+
+    void bonusSummary()
+    {
+        const ItemCatalog c = loadedWith("1,A,1.0,1,0,0,0,0,0,EF_NONE,0,EF_NONE,-2\n"
+                                         "2,B,1.0,1,0,0,0,0,0,EF_NONE,5,EF_DAMAGE,30,ef_ac,-1\n");
+        QCOMPARE(c.items.size(), 2);
+        QCOMPARE(c.items.at(0).bonusSummary(c.registry), QString());
+        QCOMPARE(c.items.at(1).bonusSummary(c.registry),
+                 QStringLiteral("EF_NONE [0]: 5 · EF_DAMAGE [2]: 30 · EF_AC [3]: -1"));
+    }
+};
+
+QEL_TEST_MAIN(tst_ItemCatalog)
+#include "tst_ItemCatalog.moc"

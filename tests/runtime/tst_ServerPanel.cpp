@@ -1,0 +1,395 @@
+#include "ServerPanel.h"
+#include "TestFiles.h"
+#include "TestMain.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const int kLongWait = 15000;
+
+// Gives the tests a look at the panel's inner state.
+class ProbePanel : public ServerPanel
+{
+public:
+    using ServerPanel::ServerPanel;
+    QTimer* watchdogTimer() const { return watchdog; }
+    QLabel* status() const { return statusLabel; }
+    QPushButton* start() const { return startButton; }
+    QPushButton* stop() const { return stopButton; }
+};
+
+QStringList entries(const QTextEdit* log)
+{
+    QStringList out;
+    const QTextDocument* doc = log->document();
+    if (doc->isEmpty())
+        return out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+// Colour of the text run holding `needle` in the newest entry that has it.
+QString colourOf(const QTextEdit* log, const QString& needle)
+{
+    const QTextDocument* doc = log->document();
+    for (QTextBlock b = doc->lastBlock(); b.isValid(); b = b.previous()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.text().contains(needle))
+                return f.charFormat().foreground().color().name();
+        }
+    }
+    return QString();
+}
+
+int countContaining(const QTextEdit* log, const QString& needle)
+{
+    int n = 0;
+    for (const QString& e : entries(log))
+        n += e.contains(needle) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestServerPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString script(const QString& fileName, const QByteArray& body)
+    {
+        const QString path = dir.filePath(fileName);
+        if (!TestFiles::writeScript(path, body))
+            qFatal("cannot write stand-in %s", qPrintable(path));
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void init() { Dialogs::clear(); }
+
+    void startAndStopPoliteProgram()
+    {
+        const QString bin = script(QStringLiteral("polite.sh"),
+                                   "trap 'echo bye; exit 0' TERM\necho ready\nwhile :; do sleep 0.1; done\n");
+        ProbePanel panel(QStringLiteral("DataServer (dbsrv)"), QStringLiteral("#4a90d9"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        QSignalSpy messages(&panel, &ServerPanel::logMessage);
+        panel.setBinaryPath(bin);
+        panel.setWorkingDir(dir.path());
+
+        panel.startServer();
+        QVERIFY(countContaining(panel.logWidget(), QStringLiteral("▶ Iniciando DataServer (dbsrv) …")) == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isRunning(), kLongWait);
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("DataServer (dbsrv)"));
+        QCOMPARE(status.at(0).at(1).toBool(), true);
+        QCOMPARE(panel.status()->text(), QStringLiteral("Rodando"));
+        QVERIFY(!panel.start()->isEnabled());
+        QVERIFY(panel.stop()->isEnabled());
+        const qint64 pid = panel.currentProcess()->processId();
+        QCOMPARE(countContaining(panel.logWidget(),
+                                 QStringLiteral("✓ DataServer (dbsrv) online (PID %1)").arg(pid)), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("DataServer (dbsrv)"));
+        QVERIFY(messages.at(0).at(1).toString().contains(QStringLiteral("ready")));
+
+        // A second start while running is ignored.
+        const int before = entries(panel.logWidget()).size();
+        panel.startServer();
+        QCOMPARE(entries(panel.logWidget()).size(), before);
+
+        panel.stopServer();
+        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("■ Parando DataServer (dbsrv) …")), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.at(1).at(1).toBool(), false);
+        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("○ DataServer (dbsrv) offline (código 0)")), 1);
+        QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("offline")), QStringLiteral("#86868b"));
+        QCOMPARE(panel.status()->text(), QStringLiteral("Parado"));
+        QVERIFY(panel.start()->isEnabled());
+        QVERIFY(!panel.stop()->isEnabled());
+        QVERIFY(panel.currentProcess() == nullptr);
+    }
+
+    void argumentsEnvironmentAndFolder()
+    {
+        const QString bin = script(QStringLiteral("env.sh"), "echo \"cwd=$(pwd -P) arg=$1 var=$QEL_PANEL_VAR\"\n");
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        panel.setBinaryPath(bin);
+        panel.setWorkingDir(work.path());
+        panel.setArgs({QStringLiteral("um dois")});
+        panel.setEnv(QStringLiteral("QEL_PANEL_VAR"), QStringLiteral("valor"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        const QString expected = QStringLiteral("cwd=%1 arg=um dois var=valor").arg(QDir(work.path()).canonicalPath());
+        QCOMPARE(countContaining(panel.logWidget(), expected), 1);
+    }
+
+    void finishLine_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("exit 0") << QByteArray("exit 0\n") << QStringLiteral("código 0") << QStringLiteral("#86868b");
+        QTest::newRow("exit 3") << QByteArray("exit 3\n") << QStringLiteral("código 3") << QStringLiteral("#ff453a");
+        QTest::newRow("signal") << QByteArray("kill -KILL $$\n") << QStringLiteral("encerrado")
+                                << QStringLiteral("#ff453a");
+    }
+
+    void finishLine()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, detail);
+        QFETCH(QString, colour);
+        const QString bin = script(QStringLiteral("finish.sh"), "sleep 0.3\n" + body);
+        ServerPanel panel(QStringLiteral("GameServer (zrsrv)"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        QCOMPARE(status.at(0).at(1).toBool(), true);
+        QCOMPARE(status.at(1).at(1).toBool(), false);
+        const QString line = QStringLiteral("○ GameServer (zrsrv) offline (%1)").arg(detail);
+        QCOMPARE(countContaining(panel.logWidget(), line), 1);
+        QCOMPARE(colourOf(panel.logWidget(), line), colour);
+        QVERIFY(!panel.isRunning());
+    }
+
+    void ignoredTerminateIsKilledAfterGrace()
+    {
+        const QString bin = script(QStringLiteral("stubborn.sh"),
+                                   "trap '' TERM\necho ready\nwhile :; do sleep 0.1; done\n");
+        ServerPanel panel(QStringLiteral("DB"), QStringLiteral("#fff"));
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        QElapsedTimer clock;
+        clock.start();
+        panel.stopServer();
+        QTest::qWait(3500);
+        QVERIFY(panel.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
+        QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("○ DB offline (encerrado)")), 1);
+    }
+
+    void restartWithinGraceKeepsNewProcess()
+    {
+        const QString bin = script(QStringLiteral("restart.sh"),
+                                   "trap 'exit 0' TERM\necho ready\nwhile :; do sleep 0.1; done\n");
+        ServerPanel panel(QStringLiteral("DB"), QStringLiteral("#fff"));
+        ServerPanel other(QStringLiteral("GS"), QStringLiteral("#fff"));
+        panel.setBinaryPath(bin);
+        other.setBinaryPath(bin);
+        panel.startServer();
+        other.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isRunning() && other.isRunning(), kLongWait);
+
+        panel.stopServer();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
+        QVERIFY(other.isRunning());
+        panel.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isRunning(), kLongWait);
+        const qint64 pid = panel.currentProcess()->processId();
+
+        // Past the first stop's 5 s grace: the new process is untouched.
+        QTest::qWait(5500);
+        QVERIFY(panel.isRunning());
+        QVERIFY(panel.currentProcess() != nullptr);
+        QCOMPARE(panel.currentProcess()->processId(), pid);
+        QCOMPARE(panel.currentProcess()->state(), QProcess::Running);
+        QVERIFY(other.isRunning());
+        QCOMPARE(countContaining(other.logWidget(), QStringLiteral("Parando")), 0);
+        panel.stopAndWait(3000);
+        other.stopAndWait(3000);
+        QVERIFY(!panel.isRunning());
+        QVERIFY(!other.isRunning());
+    }
+
+    void stopAndWaitKillsStubbornProgram()
+    {
+        const QString bin = script(QStringLiteral("stubborn2.sh"),
+                                   "trap '' TERM\necho ready\nwhile :; do sleep 0.1; done\n");
+        ServerPanel panel(QStringLiteral("DB"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        QElapsedTimer clock;
+        clock.start();
+        panel.stopAndWait(300);
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(!panel.isRunning());
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("○ DB offline (encerrado)")), 1);
+    }
+
+    void destroyingPanelEndsProgram()
+    {
+        const QString bin = script(QStringLiteral("orphan.sh"), "echo $$\nexec sleep 30\n");
+        qint64 pid = 0;
+        {
+            ServerPanel panel(QStringLiteral("DB"), QStringLiteral("#fff"));
+            panel.setBinaryPath(bin);
+            panel.startServer();
+            QTRY_VERIFY_WITH_TIMEOUT(panel.isRunning(), kLongWait);
+            pid = panel.currentProcess()->processId();
+        }
+        QVERIFY(pid > 0);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(pid))
+                || TestFiles::read(QStringLiteral("/proc/%1/stat").arg(pid)).contains(") Z "));
+    }
+
+    void programThatCannotStart_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("no execute bit") << QByteArray("#!/bin/bash\necho hi\n") << false;
+        QTest::newRow("missing interpreter") << QByteArray("#!/nonexistent/interp\necho hi\n") << true;
+    }
+
+    void programThatCannotStart()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        const QString bin = dir.filePath(QStringLiteral("broken-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(TestFiles::write(bin, content));
+        QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable)
+            perms |= QFile::ExeOwner;
+        QVERIFY(QFile::setPermissions(bin, perms));
+
+        ProbePanel panel(QStringLiteral("GameServer (zrsrv)"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("✗ Falha ao iniciar GameServer (zrsrv): "))
+                                     == 1,
+                                 kLongWait);
+        QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("Falha ao iniciar")), QStringLiteral("#ff453a"));
+        QVERIFY(!panel.watchdogTimer()->isActive());
+        QVERIFY(!panel.isRunning());
+        QVERIFY(panel.start()->isEnabled());
+        QVERIFY(panel.currentProcess() == nullptr);
+        QTest::qWait(1300);
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("inesperadamente")), 0);
+
+        // The panel is usable again at once.
+        const QString good = script(QStringLiteral("good.sh"), "exit 0\n");
+        panel.setBinaryPath(good);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+    }
+
+    void missingProgramShowsError_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("not there") << QStringLiteral("/nonexistent/qel/dbsrv");
+    }
+
+    void missingProgramShowsError()
+    {
+        QFETCH(QString, path);
+        ServerPanel panel(QStringLiteral("DataServer (dbsrv)"), QStringLiteral("#fff"));
+        panel.setBinaryPath(path);
+        panel.startServer();
+        QCOMPARE(Dialogs::shown().size(), 1);
+        const Dialogs::Shown box = Dialogs::last();
+        QCOMPARE(box.kind, QStringLiteral("warning"));
+        QCOMPARE(box.title, QStringLiteral("Erro"));
+        QCOMPARE(box.text, QStringLiteral("Binário não encontrado para DataServer (dbsrv)."));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(panel.logWidget()->document()->isEmpty());
+        QVERIFY(panel.currentProcess() == nullptr);
+        QVERIFY(!panel.isRunning());
+    }
+
+    void markupAndPlaceholdersShownLiterally()
+    {
+        const QString bin = script(QStringLiteral("markup.sh"),
+                                   "printf '%s\\n' '<b>negrito</b> %1 &amp; <script>x</script>'\n");
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        QSignalSpy messages(&panel, &ServerPanel::logMessage);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        const QString text = QStringLiteral("<b>negrito</b> %1 &amp; <script>x</script>");
+        QCOMPARE(countContaining(panel.logWidget(), text), 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).at(1).toString(), text + QLatin1Char('\n'));
+        // Nothing came out bold.
+        const QTextDocument* doc = panel.logWidget()->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                QVERIFY(it.fragment().charFormat().fontWeight() <= QFont::Normal);
+    }
+
+    void characterSplitAcrossReads()
+    {
+        // "ç" is C3 A7 in UTF-8; the two bytes arrive in separate reads.
+        const QString bin = script(QStringLiteral("split.sh"), "printf 'ab\\xc3'\nsleep 0.5\nprintf '\\xa7d\\n'\n");
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        QSignalSpy messages(&panel, &ServerPanel::logMessage);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        QString joined;
+        for (const QList<QVariant>& m : messages)
+            joined += m.at(1).toString();
+        QCOMPARE(joined, QStringLiteral("abçd\n"));
+        QVERIFY(!panel.logWidget()->toPlainText().contains(QChar(0xFFFD)));
+        QVERIFY(panel.logWidget()->toPlainText().contains(QStringLiteral("çd")));
+    }
+
+    void oneEntryPerBlock()
+    {
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        panel.appendLog(QStringLiteral("linha 1\nlinha 2"), QStringLiteral("#F2F2F7"));
+        panel.appendLog(QStringLiteral("outra"), QStringLiteral("#F2F2F7"));
+        const QStringList all = entries(panel.logWidget());
+        QCOMPARE(all.size(), 2);
+        QVERIFY(all.at(0).endsWith(QStringLiteral("linha 1") + QChar(QChar::LineSeparator) + QStringLiteral("linha 2")));
+        QVERIFY(all.at(0).startsWith(QLatin1Char('[')));
+        QVERIFY(all.at(1).endsWith(QStringLiteral("] outra")));
+        QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("outra")), QStringLiteral("#f2f2f7"));
+    }
+
+    void logKeepsAtMost8000Entries()
+    {
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        const int total = 8150;
+        for (int i = 0; i < total; ++i)
+            panel.appendLog(QStringLiteral("entrada %1\nsegunda linha").arg(i), QStringLiteral("#F2F2F7"));
+        const QTextDocument* doc = panel.logWidget()->document();
+        QCOMPARE(doc->blockCount(), 8000);
+        QVERIFY(doc->firstBlock().text().contains(QStringLiteral("entrada %1").arg(total - 8000) + QChar(QChar::LineSeparator)));
+        QVERIFY(doc->lastBlock().text().contains(QStringLiteral("entrada %1").arg(total - 1)));
+    }
+};
+
+QEL_TEST_MAIN(TestServerPanel)
+#include "tst_ServerPanel.moc"
