@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -117,27 +119,27 @@ bool readWholeFile(const QString& path, QByteArray* out, QString* error)
     return true;
 }
 
-// Replaces one account file through QSaveFile, checking every write and
-// the commit. label is the name used in the messages.
-bool saveWholeFile(const QString& path, const QByteArray& data, const QString& label, QString* error)
+// Writes one account file into its QSaveFile (not yet committed), checking
+// every write and the flush. label is the name used in the messages.
+bool stageFile(QSaveFile* file, const QByteArray& data, const QString& label, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file->open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("Falha ao gravar %1").arg(label);
         return false;
     }
     qint64 done = 0;
     while (done < data.size()) {
-        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        const qint64 n = file->write(data.constData() + done, data.size() - done);
         if (n <= 0) {
-            file.cancelWriting();
             *error = QStringLiteral("Falha ao gravar %1").arg(label);
             return false;
         }
         done += n;
     }
-    if (!file.commit()) {
-        *error = QStringLiteral("Falha ao salvar %1").arg(label);
+    // QSaveFile::commit does not report a failed flush of its own buffer
+    // (a full disk): flush here so a cut file never replaces the old one.
+    if (!file->flush()) {
+        *error = QStringLiteral("Falha ao gravar %1").arg(label);
         return false;
     }
     return true;
@@ -262,16 +264,31 @@ bool AccountModel::save(QString* error, bool backup)
 
     QByteArray account = padded(accountBytes, kAccountSize);
     serializeAccountBin(&account);
-    if (!saveWholeFile(dir + QStringLiteral("/Account.bin"), account, QStringLiteral("Account.bin"), &why))
-        return failed(why);
-
+    QList<QPair<QString, QByteArray>> files;
+    files.append({QStringLiteral("Account.bin"), account});
     for (int i = 0; i < 4; ++i) {
         QByteArray data = (i < charBytes.size() && !charBytes.at(i).isEmpty()) ? charBytes.at(i) : QByteArray();
         data = padded(data, kCharSize);
         if (i < characters.size())
             serializeCharBin(characters.at(i), &data);
-        if (!saveWholeFile(dir + QLatin1Char('/') + charFileName(i), data, charFileName(i), &why))
+        files.append({charFileName(i), data});
+    }
+
+    // All five files are written beside their originals first; only when
+    // every one of them is complete do they replace the old files, so a
+    // failing write leaves the whole account as it was.
+    std::vector<std::unique_ptr<QSaveFile>> staged;
+    for (const auto& f : files) {
+        staged.push_back(std::make_unique<QSaveFile>(dir + QLatin1Char('/') + f.first));
+        if (!stageFile(staged.back().get(), f.second, f.first, &why)) {
+            for (auto& file : staged)
+                file->cancelWriting();
             return failed(why);
+        }
+    }
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (!staged[i]->commit())
+            return failed(QStringLiteral("Falha ao salvar %1").arg(files.at(int(i)).first));
     }
 
     accountBytes = account;

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "QelTheme.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -195,19 +197,34 @@ void ServerPanel::setRunning(bool on)
 
 void ServerPanel::appendLog(const QString& text, const QString& color)
 {
-    QString body = text.toHtmlEscaped();
-    body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    const QString fragment = QStringLiteral("<span style='color:#636366'>[%1]</span> <span style='color:%2'>%3</span>")
-                                 .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), color, body);
+    // The entry is "[hh:mm:ss] text": the stamp in grey, the text in its
+    // colour. It goes in as plain text with character formats, never parsed
+    // as markup, so tags, entities and "%1" show as they came and runs of
+    // blanks (aligned columns, "Exe:  ") are kept.
+    QString body = text;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Line breaks stay inside the entry's block; anything that would start a
+    // new block is turned into a line break.
+    for (QChar& ch : body) {
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator)
+            ch = QChar::LineSeparator;
+    }
 
-    // Each entry is its own block: a "<br>" only breaks the line inside a
-    // block, so entries glued together by it would never reach the block
-    // limit and the log would grow without bound.
+    QTextCharFormat stampFormat;
+    stampFormat.setForeground(QColor(QStringLiteral("#636366")));
+    QTextCharFormat textFormat;
+    textFormat.setForeground(QColor(color));
+
+    // Each entry is its own block, so the document's block limit counts
+    // entries and the oldest ones are dropped first.
     logView->moveCursor(QTextCursor::End);
     QTextCursor cursor = logView->textCursor();
     if (!logView->document()->isEmpty())
         cursor.insertBlock();
-    cursor.insertHtml(fragment);
+    cursor.insertText(QStringLiteral("[%1]").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
+                      stampFormat);
+    cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+    cursor.insertText(body, textFormat);
     logView->setTextCursor(cursor);
     logView->moveCursor(QTextCursor::End);
 }

@@ -1,6 +1,7 @@
 #include "AccountModel.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "FileSizeLimit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -846,7 +847,9 @@ private Q_SLOTS:
 
     // ---- save failures ----------------------------------------------------
 
-    void failureOnCharFileLeavesTheLaterFiles()
+    // A save is all or nothing: one file that cannot be written leaves every
+    // file of the account as it was.
+    void failureOnCharFileTouchesNothing()
     {
         const AccountFiles f = prepareBalten();
         AccountModel m;
@@ -863,11 +866,36 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("Falha ao gravar Chars/2.bin"));
         QCOMPARE(m.lastError, error);
         const AccountFiles after = readFiles(baltenDir);
-        QCOMPARE(after.account.mid(52, 4), le32(4));
-        QCOMPARE(after.chars.at(0).mid(92, 4), le32(100));
-        QCOMPARE(after.chars.at(1).mid(92, 4), le32(101));
+        QCOMPARE(after.account, f.account);
+        QCOMPARE(after.chars.at(0), f.chars.at(0));
+        QCOMPARE(after.chars.at(1), f.chars.at(1));
         QVERIFY(QFileInfo(blocked).isDir());
         QCOMPARE(after.chars.at(3), f.chars.at(3));
+    }
+
+    void fullDiskTouchesNothing()
+    {
+        const AccountFiles f = prepareBalten();
+        AccountModel m;
+        m.setAccountRoot(root);
+        QVERIFY(m.load(QStringLiteral("balten")));
+        m.cash = 9;
+        m.characters[3].level = 77;
+        QString error;
+        bool ok = true;
+        {
+            // No file fits: a cut file must never replace its original.
+            FileSizeLimit limit(1200);
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be lowered here");
+            ok = m.save(&error, false);
+        }
+        QVERIFY(!ok);
+        QVERIFY2(error.startsWith(QStringLiteral("Falha ao gravar")), qPrintable(error));
+        const AccountFiles after = readFiles(baltenDir);
+        QCOMPARE(after.account, f.account);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(after.chars.at(i), f.chars.at(i));
     }
 
     void failureOnAccountBinTouchesNothing()

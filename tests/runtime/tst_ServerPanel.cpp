@@ -368,14 +368,23 @@ private Q_SLOTS:
     void oneEntryPerBlock()
     {
         ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        const QChar br(QChar::LineSeparator);
         panel.appendLog(QStringLiteral("linha 1\nlinha 2"), QStringLiteral("#F2F2F7"));
         panel.appendLog(QStringLiteral("outra"), QStringLiteral("#F2F2F7"));
+        panel.appendLog(QStringLiteral("a\r\nb\rc") + QChar(QChar::ParagraphSeparator) + QStringLiteral("d"),
+                        QStringLiteral("#F2F2F7"));
+        panel.appendLog(QStringLiteral("Exe:  col1\t  col2   "), QStringLiteral("#64D2FF"));
         const QStringList all = entries(panel.logWidget());
-        QCOMPARE(all.size(), 2);
-        QVERIFY(all.at(0).endsWith(QStringLiteral("linha 1") + QChar(QChar::LineSeparator) + QStringLiteral("linha 2")));
-        QVERIFY(all.at(0).startsWith(QLatin1Char('[')));
+        QCOMPARE(all.size(), 4);
+        QVERIFY(all.at(0).endsWith(QStringLiteral("] linha 1") + br + QStringLiteral("linha 2")));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] ")).match(all.at(0)).hasMatch());
         QVERIFY(all.at(1).endsWith(QStringLiteral("] outra")));
+        QVERIFY(all.at(2).endsWith(QStringLiteral("] a") + br + QStringLiteral("b") + br + QStringLiteral("c") + br
+                                   + QStringLiteral("d")));
+        QVERIFY(all.at(3).endsWith(QStringLiteral("] Exe:  col1\t  col2   ")));
         QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("outra")), QStringLiteral("#f2f2f7"));
+        QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("col1")), QStringLiteral("#64d2ff"));
+        QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("[")), QStringLiteral("#636366"));
     }
 
     void logKeepsAtMost8000Entries()

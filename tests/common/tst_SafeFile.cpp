@@ -1,0 +1,81 @@
+#include "TestMain.h"
+
+#include "FileSizeLimit.h"
+#include "SafeFile.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+class tst_SafeFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesAndReplaces()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.bin"));
+        QString error;
+        QVERIFY(SafeFile::write(path, QByteArray("first"), &error));
+        QVERIFY(SafeFile::write(path, QByteArray("\0\xff\r\n", 4), &error));
+        QCOMPARE(TestFiles::read(path), QByteArray("\0\xff\r\n", 4));
+        QVERIFY(error.isEmpty());
+        QVERIFY(SafeFile::write(path, QByteArray(), &error));
+        QCOMPARE(TestFiles::read(path), QByteArray());
+    }
+
+    void failingTargets_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("parent is a file") << "blocker/x.txt";
+        QTest::newRow("target is a folder") << "folder";
+    }
+
+    void failingTargets()
+    {
+        QFETCH(QString, relative);
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("blocker")), "x"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        const QString path = dir.filePath(relative);
+        QString error;
+        QVERIFY(!SafeFile::write(path, QByteArray("data"), &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(!SafeFile::write(QString(), QByteArray("data"), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // A full disk must never pass for a complete file: the old file stays.
+    void fullDiskKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Account.bin"));
+        const QByteArray before = TestFiles::pseudoRandom(3000);
+        QVERIFY(TestFiles::write(path, before));
+        QString error;
+        bool ok = true;
+        {
+            FileSizeLimit limit(1024);
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be lowered here");
+            ok = SafeFile::write(path, TestFiles::pseudoRandom(5000, 7), &error);
+        }
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QCOMPARE(TestFiles::read(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Account.bin")});
+    }
+
+    void createsMissingFolder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a/b/c.txt"));
+        QString error;
+        QVERIFY(SafeFile::writeCreatingDir(path, QByteArray("ok"), &error));
+        QCOMPARE(TestFiles::read(path), QByteArray("ok"));
+    }
+};
+
+QEL_TEST_MAIN(tst_SafeFile)
+#include "tst_SafeFile.moc"

@@ -1,0 +1,519 @@
+#include "ClientPanel.h"
+#include "TestFiles.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+const int kLongWait = 15000;
+
+// Stand-in for wine: writes where it runs, what it was given and the Wine
+// variables it sees to $QEL_STANDIN_LOG, then behaves as $QEL_STANDIN_MODE
+// says: "exit" ends with $QEL_STANDIN_CODE; "wait" starts a child that notes
+// the end signal in $QEL_STANDIN_DIR/child-term and runs until told to end.
+const QByteArray kWineStandin = R"SH(PATH=/usr/bin:/bin
+{
+  printf 'cwd=%s\n' "$(pwd -P)"
+  for a in "$@"; do printf 'arg=%s\n' "$a"; done
+  printf 'prefix=%s\n' "${WINEPREFIX-<unset>}"
+  printf 'debug=%s\n' "${WINEDEBUG-<unset>}"
+} >> "$QEL_STANDIN_LOG"
+if [ "$QEL_STANDIN_MODE" = wait ]; then
+  ( trap 'echo term > "$QEL_STANDIN_DIR/child-term"; exit 0' TERM
+    for i in $(seq 300); do sleep 0.1; done ) &
+  trap 'sleep 0.5; exit 0' TERM
+  echo ready
+  while :; do sleep 0.1; done
+fi
+echo "saida do cliente"
+exit "${QEL_STANDIN_CODE:-0}"
+)SH";
+
+// Stand-in for pkill: notes its arguments, then sends the end signal to the
+// children of the process named by "-TERM -P <pid>".
+QByteArray pkillStandin(const QString& logPath)
+{
+    return "PATH=/usr/bin:/bin\nprintf '%s\\n' \"$*\" >> '" + logPath.toLocal8Bit() + "'\n" + R"SH(
+[ "$1" = -TERM ] && [ "$2" = -P ] || exit 1
+parent=$3
+for s in /proc/[0-9]*/stat; do
+  read -r line < "$s" 2>/dev/null || continue
+  rest=${line##*) }
+  read -r _state ppid _ <<< "$rest"
+  if [ "$ppid" = "$parent" ]; then
+    pid=${s#/proc/}; pid=${pid%/stat}
+    kill -TERM "$pid" 2>/dev/null
+  fi
+done
+exit 0
+)SH";
+}
+
+class ProbeClient : public ClientPanel
+{
+public:
+    using ClientPanel::ClientPanel;
+    QLineEdit* exeField() const { return binaryEdit; }
+    QLineEdit* folderField() const { return workDirEdit; }
+    QLineEdit* wineField() const
+    {
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            if (e->placeholderText() == QStringLiteral("Wine (ex.: /usr/bin/wine)"))
+                return e;
+        return nullptr;
+    }
+    QStringList startArgs() const { return args; }
+    QString program() const { return binaryPath; }
+    QString folder() const { return workingDir; }
+};
+
+QStringList entries(const QTextEdit* log)
+{
+    QStringList out;
+    const QTextDocument* doc = log->document();
+    if (doc->isEmpty())
+        return out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+int countContaining(const QTextEdit* log, const QString& needle)
+{
+    int n = 0;
+    for (const QString& e : entries(log))
+        n += e.contains(needle) ? 1 : 0;
+    return n;
+}
+
+// Text after the "[hh:mm:ss] " stamp of each entry.
+QStringList bodies(const QTextEdit* log)
+{
+    QStringList out;
+    for (const QString& e : entries(log))
+        out << e.mid(e.indexOf(QStringLiteral("] ")) + 2);
+    return out;
+}
+
+QStringList recorded(const QString& logPath, const QString& key)
+{
+    QStringList out;
+    const QString prefix = key + QLatin1Char('=');
+    for (const QString& line : QString::fromLocal8Bit(TestFiles::read(logPath)).split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            out << line.mid(prefix.size());
+    return out;
+}
+
+bool realWineInstalled()
+{
+    for (const char* p : {"/usr/bin/wine", "/usr/local/bin/wine", "/usr/bin/wine64", "/usr/local/bin/wine64"})
+        if (QFileInfo::exists(QString::fromLatin1(p)))
+            return true;
+    return false;
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard
+{
+public:
+    explicit EnvGuard(const char* name)
+        : key(name)
+        , had(qEnvironmentVariableIsSet(name))
+        , old(qgetenv(name))
+    {
+    }
+    ~EnvGuard()
+    {
+        if (had)
+            qputenv(key, old);
+        else
+            qunsetenv(key);
+    }
+
+private:
+    const char* key;
+    bool had;
+    QByteArray old;
+};
+
+} // namespace
+
+class TestClientPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    QString binDir;   // on the test's PATH: the pkill stand-in
+    QString pkillLog;
+    QString originalCwd;
+
+    QString makeClient(const QString& folderName, const QString& exeName)
+    {
+        const QString path = root.filePath(folderName) + QLatin1Char('/') + exeName;
+        if (!TestFiles::write(path, "MZ fake client\n"))
+            qFatal("cannot write %s", qPrintable(path));
+        return QFileInfo(path).canonicalFilePath();
+    }
+
+    QString makeWine(const QString& folderName)
+    {
+        const QString path = root.filePath(folderName) + QStringLiteral("/wine");
+        if (!TestFiles::writeScript(path, kWineStandin))
+            qFatal("cannot write %s", qPrintable(path));
+        return QFileInfo(path).canonicalFilePath();
+    }
+
+    void prepare(ProbeClient& panel, const QString& wine, const QString& exe, const QString& logPath,
+                 const QByteArray& mode = "exit", int code = 0)
+    {
+        panel.setWinePath(wine);
+        panel.setClientExe(exe);
+        panel.setEnv(QStringLiteral("QEL_STANDIN_LOG"), logPath);
+        panel.setEnv(QStringLiteral("QEL_STANDIN_MODE"), QString::fromLatin1(mode));
+        panel.setEnv(QStringLiteral("QEL_STANDIN_CODE"), QString::number(code));
+        panel.setEnv(QStringLiteral("QEL_STANDIN_DIR"), root.path());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        originalCwd = QDir::currentPath();
+        binDir = root.filePath(QStringLiteral("bin"));
+        pkillLog = root.filePath(QStringLiteral("pkill.log"));
+        QVERIFY(TestFiles::writeScript(binDir + QStringLiteral("/pkill"), pkillStandin(pkillLog)));
+        qputenv("PATH", (binDir + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+    }
+
+    void init()
+    {
+        Dialogs::clear();
+        QFile::remove(pkillLog);
+        QFile::remove(root.filePath(QStringLiteral("child-term")));
+        QDir::setCurrent(originalCwd);
+    }
+
+    void cardIsRelabelled()
+    {
+        ProbeClient panel;
+        QCOMPARE(panel.title(), QStringLiteral("Cliente QEL"));
+        auto* group = panel.findChild<QGroupBox*>();
+        QVERIFY(group);
+        QCOMPARE(group->title(), QStringLiteral("Caminhos"));
+        auto* layout = qobject_cast<QVBoxLayout*>(group->layout());
+        QVERIFY(layout);
+        QStringList labels;
+        for (int i = 0; i < layout->count(); ++i)
+            if (auto* label = qobject_cast<QLabel*>(layout->itemAt(i)->widget()))
+                labels << label->text();
+        QCOMPARE(labels, (QStringList{QStringLiteral("Wine"), QStringLiteral("Cliente (QEL.exe)"),
+                                      QStringLiteral("Pasta do cliente")}));
+        QVERIFY(panel.wineField());
+        QCOMPARE(layout->itemAt(1)->layout()->itemAt(0)->widget(), panel.wineField());
+        QCOMPARE(panel.exeField()->placeholderText(), QStringLiteral("…/QELVARIN/QEL.exe"));
+        QCOMPARE(panel.folderField()->placeholderText(), QStringLiteral("Pasta com itemicon.bin, UI/, etc."));
+    }
+
+    void namesReachBashIntact_data()
+    {
+        QTest::addColumn<QString>("folderName");
+        QTest::addColumn<QString>("exeName");
+        QTest::addColumn<QString>("wineFolder");
+        QTest::addColumn<QString>("quotedPart");
+        QTest::newRow("plain") << QStringLiteral("cliente") << QStringLiteral("QEL.exe") << QStringLiteral("w1")
+                               << QStringLiteral("/cliente' && exec '");
+        QTest::newRow("blanks and quotes") << QStringLiteral("pasta d'o cliente") << QStringLiteral("Q'E L.exe")
+                                           << QStringLiteral("wi'ne dir") << QStringLiteral("/pasta d'\\''o cliente'");
+        QTest::newRow("shell syntax") << QStringLiteral("$(touch pwned) `touch pwned2`; x") << QStringLiteral("a&&b|c>d.exe")
+                                      << QStringLiteral("w;$HOME") << QStringLiteral("/a&&b|c>d.exe'");
+    }
+
+    void namesReachBashIntact()
+    {
+        QFETCH(QString, folderName);
+        QFETCH(QString, exeName);
+        QFETCH(QString, wineFolder);
+        QFETCH(QString, quotedPart);
+        const QString exe = makeClient(folderName, exeName);
+        const QString wine = makeWine(wineFolder);
+        const QString folder = QFileInfo(exe).absolutePath();
+        const QString logPath = root.filePath(QStringLiteral("wine-%1.log").arg(QTest::currentDataTag()));
+        QDir::setCurrent(root.path());
+
+        ProbeClient panel;
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        prepare(panel, wine, exe, logPath);
+        panel.startServer();
+        // The start is waited for: the panel is already running or done.
+        QVERIFY(status.size() >= 1);
+        QCOMPARE(status.at(0).at(1).toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+
+        QCOMPARE(panel.program(), QStringLiteral("/bin/bash"));
+        QCOMPARE(panel.startArgs().size(), 2);
+        QCOMPARE(panel.startArgs().at(0), QStringLiteral("-lc"));
+        QVERIFY2(panel.startArgs().at(1).startsWith(QStringLiteral("cd '")), qPrintable(panel.startArgs().at(1)));
+        QVERIFY2(panel.startArgs().at(1).contains(quotedPart), qPrintable(panel.startArgs().at(1)));
+
+        QCOMPARE(recorded(logPath, QStringLiteral("cwd")), QStringList{folder});
+        QCOMPARE(recorded(logPath, QStringLiteral("arg")), QStringList{exe});
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("pwned"))));
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("pwned2"))));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/pwned")));
+
+        const QStringList lines = bodies(panel.logWidget());
+        QVERIFY(lines.size() >= 7);
+        QCOMPARE(lines.at(0), QStringLiteral("Wine: ") + wine);
+        QCOMPARE(lines.at(1), QStringLiteral("Exe:  ") + exe);
+        QCOMPARE(lines.at(2), QStringLiteral("CWD:  ") + folder);
+        QCOMPARE(lines.at(3), QStringLiteral("▶ Iniciando Cliente QEL …"));
+        QVERIFY(lines.at(4).startsWith(QStringLiteral("✓ Cliente QEL online (PID ")));
+        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("saida do cliente")), 1);
+        QCOMPARE(lines.last(), QStringLiteral("○ Cliente QEL offline (código 0)"));
+        // The fields show what was run.
+        QCOMPARE(panel.exeField()->text(), exe);
+        QCOMPARE(panel.folderField()->text(), folder);
+        QCOMPARE(panel.wineField()->text(), wine);
+    }
+
+    void wineEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("presetPrefix");
+        QTest::addColumn<QByteArray>("presetDebug");
+        QTest::addColumn<QString>("prefix");   // empty: the client folder's .wine_qel
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("prefix kept") << QByteArray("/srv/prefixo") << QByteArray() << QStringLiteral("/srv/prefixo");
+        QTest::newRow("debug replaced") << QByteArray() << QByteArray("warn+all") << QString();
+    }
+
+    void wineEnvironment()
+    {
+        QFETCH(QByteArray, presetPrefix);
+        QFETCH(QByteArray, presetDebug);
+        QFETCH(QString, prefix);
+        EnvGuard keepPrefix("WINEPREFIX");
+        EnvGuard keepDebug("WINEDEBUG");
+        qunsetenv("WINEPREFIX");
+        qunsetenv("WINEDEBUG");
+        if (!presetPrefix.isEmpty())
+            qputenv("WINEPREFIX", presetPrefix);
+        if (!presetDebug.isEmpty())
+            qputenv("WINEDEBUG", presetDebug);
+
+        const QString exe = makeClient(QStringLiteral("env"), QStringLiteral("QEL.exe"));
+        const QString wine = makeWine(QStringLiteral("wenv"));
+        const QString logPath = root.filePath(QStringLiteral("env-%1.log").arg(QTest::currentDataTag()));
+        ProbeClient panel;
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        prepare(panel, wine, exe, logPath);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        const QString expectedPrefix = prefix.isEmpty() ? QFileInfo(exe).absolutePath() + QStringLiteral("/.wine_qel")
+                                                        : prefix;
+        QCOMPARE(recorded(logPath, QStringLiteral("prefix")), QStringList{expectedPrefix});
+        QCOMPARE(recorded(logPath, QStringLiteral("debug")), QStringList{QStringLiteral("-all")});
+    }
+
+    void clientFolderRules()
+    {
+        const QString exe = makeClient(QStringLiteral("regras/cliente"), QStringLiteral("QEL.exe"));
+        const QString exeFolder = QFileInfo(exe).absolutePath();
+        const QString otherFolder = QFileInfo(root.filePath(QStringLiteral("regras"))).canonicalFilePath();
+        ProbeClient panel;
+
+        // Typing an existing executable fills an empty or stale folder field...
+        panel.folderField()->clear();
+        panel.exeField()->setText(exe);
+        QCOMPARE(panel.folderField()->text(), exeFolder);
+        panel.exeField()->clear();
+        panel.folderField()->setText(QStringLiteral("/nonexistent/qel"));
+        panel.exeField()->setText(exe);
+        QCOMPARE(panel.folderField()->text(), exeFolder);
+        // ...but keeps one that names an existing folder.
+        panel.exeField()->clear();
+        panel.folderField()->setText(otherFolder);
+        panel.exeField()->setText(exe);
+        QCOMPARE(panel.folderField()->text(), otherFolder);
+
+        // A folder field naming a file: the client runs in its own folder.
+        const QString logPath = root.filePath(QStringLiteral("rules.log"));
+        prepare(panel, makeWine(QStringLiteral("wrules")), exe, logPath);
+        panel.folderField()->setText(exe);
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        QCOMPARE(panel.folderField()->text(), exeFolder);
+        QCOMPARE(panel.folder(), exeFolder);
+        QCOMPARE(recorded(logPath, QStringLiteral("cwd")), QStringList{exeFolder});
+
+        // An existing folder, even a relative one, is used as given.
+        QDir::setCurrent(root.path());
+        panel.folderField()->setText(QStringLiteral("regras"));
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 4, kLongWait);
+        QCOMPARE(panel.folder(), otherFolder);
+        QCOMPARE(recorded(logPath, QStringLiteral("cwd")).last(), otherFolder);
+        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("offline (código 0)")), 2);
+    }
+
+    void storedPathsPushedIn()
+    {
+        const QString exe = makeClient(QStringLiteral("push"), QStringLiteral("QEL.exe"));
+        ProbeClient panel;
+        const QString detectedWine = panel.wineField()->text();
+        QVERIFY(!detectedWine.isEmpty());
+        panel.setWinePath(QStringLiteral("   "));
+        QCOMPARE(panel.wineField()->text(), detectedWine);
+        panel.setWinePath(QStringLiteral("/opt/wine/bin/wine"));
+        QCOMPARE(panel.wineField()->text(), QStringLiteral("/opt/wine/bin/wine"));
+
+        panel.setClientExe(exe);
+        QCOMPARE(panel.exeField()->text(), exe);
+        QCOMPARE(panel.folderField()->text(), QFileInfo(exe).absolutePath());
+        panel.setClientExe(QString());
+        QCOMPARE(panel.exeField()->text(), exe);
+
+        // No client yet: a blank stored path looks for one in the usual places.
+        QTemporaryDir here;
+        QVERIFY(here.isValid());
+        QVERIFY(TestFiles::write(here.filePath(QStringLiteral("QELVARIN/QEL.exe")), "MZ"));
+        QDir::setCurrent(here.path());
+        ProbeClient fresh;
+        fresh.exeField()->clear();
+        const QString found = QFileInfo(here.filePath(QStringLiteral("QELVARIN/QEL.exe"))).canonicalFilePath();
+        QCOMPARE(fresh.findDefaultClientExe(), found);
+        fresh.setClientExe(QString());
+        QCOMPARE(fresh.exeField()->text(), found);
+        QCOMPARE(fresh.resolveClientExe(), found);
+    }
+
+    void wineFoundOnSearchPathOnly()
+    {
+        if (realWineInstalled())
+            QSKIP("a Wine is installed in a standard place on this machine");
+        EnvGuard keepPath("PATH");
+
+        // A program called "wine" in the current folder is never taken.
+        QTemporaryDir here;
+        QVERIFY(here.isValid());
+        QVERIFY(TestFiles::writeScript(here.filePath(QStringLiteral("wine")), "touch ran-from-cwd\n"));
+        QDir::setCurrent(here.path());
+        qputenv("PATH", (binDir + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+        ProbeClient panel;
+        QCOMPARE(panel.findWine(), QStringLiteral("wine"));
+        QCOMPARE(panel.wineField()->text(), QStringLiteral("wine"));
+        QCOMPARE(panel.resolveWine(), QStringLiteral("wine"));
+        panel.setClientExe(makeClient(QStringLiteral("semwine"), QStringLiteral("QEL.exe")));
+        panel.startServer();
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("warning"));
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Cliente"));
+        QCOMPARE(Dialogs::last().text,
+                 QStringLiteral("Wine não encontrado.\nInstale wine/wine64 ou informe o caminho em Configuração."));
+        QVERIFY(panel.logWidget()->document()->isEmpty());
+        QVERIFY(panel.currentProcess() == nullptr);
+        QVERIFY(!QFileInfo::exists(here.filePath(QStringLiteral("ran-from-cwd"))));
+
+        // On the search path it is found, and a bare name typed in resolves there.
+        const QString onPath = makeWine(QStringLiteral("pathwine"));
+        qputenv("PATH", (QFileInfo(onPath).absolutePath() + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+        QCOMPARE(panel.findWine(), onPath);
+        panel.wineField()->setText(QStringLiteral("wine"));
+        QCOMPARE(panel.resolveWine(), onPath);
+    }
+
+    void missingClientShowsBox()
+    {
+        ProbeClient panel;
+        panel.setWinePath(makeWine(QStringLiteral("wmiss")));
+        panel.exeField()->setText(QStringLiteral("/nonexistent/QELVARIN/QEL.exe"));
+        panel.startServer();
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Cliente"));
+        QCOMPARE(Dialogs::last().text,
+                 QStringLiteral("Cliente não encontrado.\n\nAponte para QELVARIN/QEL.exe (pasta do cliente em uso).\n"
+                                "Também pode configurar em Configuração → Cliente."));
+        QCOMPARE(Dialogs::last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(panel.logWidget()->document()->isEmpty());
+        QVERIFY(panel.currentProcess() == nullptr);
+    }
+
+    void failingWineGivesRedFinish()
+    {
+        const QString logPath = root.filePath(QStringLiteral("fail.log"));
+        ProbeClient panel;
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        prepare(panel, makeWine(QStringLiteral("wfail")), makeClient(QStringLiteral("fail"), QStringLiteral("QEL.exe")),
+                logPath, "exit", 7);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        QCOMPARE(bodies(panel.logWidget()).last(), QStringLiteral("○ Cliente QEL offline (código 7)"));
+        const QTextBlock last = panel.logWidget()->document()->lastBlock();
+        QString colour;
+        for (auto it = last.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains(QStringLiteral("offline")))
+                colour = it.fragment().charFormat().foreground().color().name();
+        QCOMPARE(colour, QStringLiteral("#ff453a"));
+    }
+
+    void stopEndsClientAndChildren()
+    {
+        const QString logPath = root.filePath(QStringLiteral("stop.log"));
+        ProbeClient panel;
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        prepare(panel, makeWine(QStringLiteral("wstop")), makeClient(QStringLiteral("stop"), QStringLiteral("QEL.exe")),
+                logPath, "wait");
+        panel.startServer();
+        QVERIFY(panel.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        const qint64 pid = panel.currentProcess()->processId();
+
+        // A second start while it runs does nothing.
+        const int before = entries(panel.logWidget()).size();
+        panel.startServer();
+        QCOMPARE(entries(panel.logWidget()).size(), before);
+        QCOMPARE(Dialogs::shown().size(), 0);
+
+        panel.stopServer();
+        QCOMPARE(bodies(panel.logWidget()).last(), QStringLiteral("■ Parando Cliente QEL …"));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(bodies(panel.logWidget()).last(), QStringLiteral("○ Cliente QEL offline (código 0)"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pkillLog), kLongWait);
+        QCOMPARE(QString::fromLocal8Bit(TestFiles::read(pkillLog)), QStringLiteral("-TERM -P %1\n").arg(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root.filePath(QStringLiteral("child-term"))), kLongWait);
+    }
+
+    void stopAndWaitAlsoEndsChildren()
+    {
+        const QString logPath = root.filePath(QStringLiteral("stopwait.log"));
+        ProbeClient panel;
+        prepare(panel, makeWine(QStringLiteral("wsw")), makeClient(QStringLiteral("sw"), QStringLiteral("QEL.exe")),
+                logPath, "wait");
+        panel.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        const qint64 pid = panel.currentProcess()->processId();
+        panel.stopAndWait(5000);
+        QVERIFY(!panel.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pkillLog), kLongWait);
+        QCOMPARE(QString::fromLocal8Bit(TestFiles::read(pkillLog)), QStringLiteral("-TERM -P %1\n").arg(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root.filePath(QStringLiteral("child-term"))), kLongWait);
+    }
+};
+
+QEL_TEST_MAIN(TestClientPanel)
+#include "tst_ClientPanel.moc"
