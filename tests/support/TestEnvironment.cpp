@@ -30,8 +30,3 @@ QString TestEnvironment::home()
 {
     return homeDir()->path();
 }
-
-QString TestEnvironment::standinsDir()
-{
-    return QStringLiteral(QEL_STANDINS_DIR);
-}

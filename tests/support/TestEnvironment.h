@@ -10,6 +10,4 @@ public:
     static void prepare();
     // The private home folder of this run.
     static QString home();
-    // Folder of the stand-in scripts kept in the source tree (tests/standins).
-    static QString standinsDir();
 };
