@@ -37,6 +37,18 @@ constexpr int kLogBlockLimit = 8000;
 // Fallback for the quit after "Parar servidores e fechar?": the DataServer
 // step (1200 ms) plus its terminate grace and kill, with room to spare.
 constexpr int kQuitFallbackMs = 1200 + ServerManager::kStopGraceMs + 3000;
+
+// Title ("SectionTitle") and word-wrapped subtitle ("AppSubtitle") of a page built here.
+void addPageHeading(QVBoxLayout* layout, QWidget* page, const QString& title, const QString& subtitle)
+{
+    auto* titleLabel = new QLabel(title, page);
+    titleLabel->setObjectName(QStringLiteral("SectionTitle"));
+    auto* subtitleLabel = new QLabel(subtitle, page);
+    subtitleLabel->setObjectName(QStringLiteral("AppSubtitle"));
+    subtitleLabel->setWordWrap(true);
+    layout->addWidget(titleLabel);
+    layout->addWidget(subtitleLabel);
+}
 }
 
 ServerManager::ServerManager(QWidget* parent)
@@ -122,14 +134,8 @@ void ServerManager::setupUI()
     auto* serversPage = new QWidget;
     auto* serversLayout = new QVBoxLayout(serversPage);
     serversLayout->setContentsMargins(20, 20, 20, 12);
-    auto* serversTitle = new QLabel(QStringLiteral("Servidores"), serversPage);
-    serversTitle->setObjectName(QStringLiteral("SectionTitle"));
-    auto* serversSubtitle = new QLabel(
-        QStringLiteral("DataServer (dbsrv) e GameServer (zrsrv). Logs ao vivo — equivalente ao terminal."), serversPage);
-    serversSubtitle->setObjectName(QStringLiteral("AppSubtitle"));
-    serversSubtitle->setWordWrap(true);
-    serversLayout->addWidget(serversTitle);
-    serversLayout->addWidget(serversSubtitle);
+    addPageHeading(serversLayout, serversPage, QStringLiteral("Servidores"),
+                   QStringLiteral("DataServer (dbsrv) e GameServer (zrsrv). Logs ao vivo — equivalente ao terminal."));
 
     auto* buttons = new QHBoxLayout;
     auto* startAll = new QPushButton(QStringLiteral("Iniciar todos"), serversPage);
@@ -172,14 +178,8 @@ void ServerManager::setupUI()
     auto* clientPage = new QWidget;
     auto* clientLayout = new QVBoxLayout(clientPage);
     clientLayout->setContentsMargins(20, 20, 20, 20);
-    auto* clientTitle = new QLabel(QStringLiteral("Cliente via Wine"), clientPage);
-    clientTitle->setObjectName(QStringLiteral("SectionTitle"));
-    auto* clientSubtitle = new QLabel(
-        QStringLiteral("Usa QELVARIN/QEL.exe (pasta do cliente). Wine + CWD corretos são obrigatórios."), clientPage);
-    clientSubtitle->setObjectName(QStringLiteral("AppSubtitle"));
-    clientSubtitle->setWordWrap(true);
-    clientLayout->addWidget(clientTitle);
-    clientLayout->addWidget(clientSubtitle);
+    addPageHeading(clientLayout, clientPage, QStringLiteral("Cliente via Wine"),
+                   QStringLiteral("Usa QELVARIN/QEL.exe (pasta do cliente). Wine + CWD corretos são obrigatórios."));
     clientLayout->addWidget(clientPanel);
     clientLayout->addStretch(1);
 

@@ -1,5 +1,6 @@
 #include "ClientPanel.h"
 #include "TestFiles.h"
+#include "TestLog.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -79,30 +80,13 @@ public:
     QString folder() const { return workingDir; }
 };
 
-QStringList entries(const QTextEdit* log)
-{
-    QStringList out;
-    const QTextDocument* doc = log->document();
-    if (doc->isEmpty())
-        return out;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        out << b.text();
-    return out;
-}
 
-int countContaining(const QTextEdit* log, const QString& needle)
-{
-    int n = 0;
-    for (const QString& e : entries(log))
-        n += e.contains(needle) ? 1 : 0;
-    return n;
-}
 
 // Text after the "[hh:mm:ss] " stamp of each entry.
 QStringList bodies(const QTextEdit* log)
 {
     QStringList out;
-    for (const QString& e : entries(log))
+    for (const QString& e : TestLog::entries(log))
         out << e.mid(e.indexOf(QStringLiteral("] ")) + 2);
     return out;
 }
@@ -282,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(lines.at(2), QStringLiteral("CWD:  ") + folder);
         QCOMPARE(lines.at(3), QStringLiteral("▶ Iniciando Cliente QEL …"));
         QVERIFY(lines.at(4).startsWith(QStringLiteral("✓ Cliente QEL online (PID ")));
-        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("saida do cliente")), 1);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("saida do cliente")), 1);
         QCOMPARE(lines.last(), QStringLiteral("○ Cliente QEL offline (código 0)"));
         // The fields show what was run.
         QCOMPARE(panel.exeField()->text(), exe);
@@ -367,7 +351,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(status.size(), 4, kLongWait);
         QCOMPARE(panel.folder(), otherFolder);
         QCOMPARE(recorded(logPath, QStringLiteral("cwd")).last(), otherFolder);
-        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("offline (código 0)")), 2);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("offline (código 0)")), 2);
     }
 
     void storedPathsPushedIn()
@@ -479,13 +463,13 @@ private Q_SLOTS:
                 logPath, "wait");
         panel.startServer();
         QVERIFY(panel.isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
         const qint64 pid = panel.currentProcess()->processId();
 
         // A second start while it runs does nothing.
-        const int before = entries(panel.logWidget()).size();
+        const int before = TestLog::entries(panel.logWidget()).size();
         panel.startServer();
-        QCOMPARE(entries(panel.logWidget()).size(), before);
+        QCOMPARE(TestLog::entries(panel.logWidget()).size(), before);
         QCOMPARE(Dialogs::shown().size(), 0);
 
         panel.stopServer();
@@ -505,7 +489,7 @@ private Q_SLOTS:
         prepare(panel, makeWine(QStringLiteral("wsw")), makeClient(QStringLiteral("sw"), QStringLiteral("QEL.exe")),
                 logPath, "wait");
         panel.startServer();
-        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
         const qint64 pid = panel.currentProcess()->processId();
         panel.stopAndWait(5000);
         QVERIFY(!panel.isRunning());

@@ -1,5 +1,6 @@
 #include "ServerPanel.h"
 #include "TestFiles.h"
+#include "TestLog.h"
 #include "TestMain.h"
 
 #include <QElapsedTimer>
@@ -28,16 +29,6 @@ public:
     QPushButton* stop() const { return stopButton; }
 };
 
-QStringList entries(const QTextEdit* log)
-{
-    QStringList out;
-    const QTextDocument* doc = log->document();
-    if (doc->isEmpty())
-        return out;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        out << b.text();
-    return out;
-}
 
 // Colour of the text run holding `needle` in the newest entry that has it.
 QString colourOf(const QTextEdit* log, const QString& needle)
@@ -53,13 +44,6 @@ QString colourOf(const QTextEdit* log, const QString& needle)
     return QString();
 }
 
-int countContaining(const QTextEdit* log, const QString& needle)
-{
-    int n = 0;
-    for (const QString& e : entries(log))
-        n += e.contains(needle) ? 1 : 0;
-    return n;
-}
 
 } // namespace
 
@@ -93,7 +77,7 @@ private Q_SLOTS:
         panel.setWorkingDir(dir.path());
 
         panel.startServer();
-        QVERIFY(countContaining(panel.logWidget(), QStringLiteral("▶ Iniciando DataServer (dbsrv) …")) == 1);
+        QVERIFY(TestLog::countContaining(panel.logWidget(), QStringLiteral("▶ Iniciando DataServer (dbsrv) …")) == 1);
         QTRY_VERIFY_WITH_TIMEOUT(panel.isRunning(), kLongWait);
         QCOMPARE(status.size(), 1);
         QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("DataServer (dbsrv)"));
@@ -102,25 +86,25 @@ private Q_SLOTS:
         QVERIFY(!panel.start()->isEnabled());
         QVERIFY(panel.stop()->isEnabled());
         const qint64 pid = panel.currentProcess()->processId();
-        QCOMPARE(countContaining(panel.logWidget(),
+        QCOMPARE(TestLog::countContaining(panel.logWidget(),
                                  QStringLiteral("✓ DataServer (dbsrv) online (PID %1)").arg(pid)), 1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
         QVERIFY(!messages.isEmpty());
         QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("DataServer (dbsrv)"));
         QVERIFY(messages.at(0).at(1).toString().contains(QStringLiteral("ready")));
 
         // A second start while running is ignored.
-        const int before = entries(panel.logWidget()).size();
+        const int before = TestLog::entries(panel.logWidget()).size();
         panel.startServer();
-        QCOMPARE(entries(panel.logWidget()).size(), before);
+        QCOMPARE(TestLog::entries(panel.logWidget()).size(), before);
 
         panel.stopServer();
-        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("■ Parando DataServer (dbsrv) …")), 1);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("■ Parando DataServer (dbsrv) …")), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.at(1).at(1).toBool(), false);
-        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("○ DataServer (dbsrv) offline (código 0)")), 1);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("○ DataServer (dbsrv) offline (código 0)")), 1);
         QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("offline")), QStringLiteral("#86868b"));
         QCOMPARE(panel.status()->text(), QStringLiteral("Parado"));
         QVERIFY(panel.start()->isEnabled());
@@ -142,7 +126,7 @@ private Q_SLOTS:
         panel.startServer();
         QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
         const QString expected = QStringLiteral("cwd=%1 arg=um dois var=valor").arg(QDir(work.path()).canonicalPath());
-        QCOMPARE(countContaining(panel.logWidget(), expected), 1);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), expected), 1);
     }
 
     void finishLine_data()
@@ -170,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(status.at(0).at(1).toBool(), true);
         QCOMPARE(status.at(1).at(1).toBool(), false);
         const QString line = QStringLiteral("○ GameServer (zrsrv) offline (%1)").arg(detail);
-        QCOMPARE(countContaining(panel.logWidget(), line), 1);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), line), 1);
         QCOMPARE(colourOf(panel.logWidget(), line), colour);
         QVERIFY(!panel.isRunning());
     }
@@ -182,7 +166,7 @@ private Q_SLOTS:
         ServerPanel panel(QStringLiteral("DB"), QStringLiteral("#fff"));
         panel.setBinaryPath(bin);
         panel.startServer();
-        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
         QElapsedTimer clock;
         clock.start();
         panel.stopServer();
@@ -190,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(panel.isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
         QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("○ DB offline (encerrado)")), 1);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("○ DB offline (encerrado)")), 1);
     }
 
     void restartWithinGraceKeepsNewProcess()
@@ -219,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(panel.currentProcess()->processId(), pid);
         QCOMPARE(panel.currentProcess()->state(), QProcess::Running);
         QVERIFY(other.isRunning());
-        QCOMPARE(countContaining(other.logWidget(), QStringLiteral("Parando")), 0);
+        QCOMPARE(TestLog::countContaining(other.logWidget(), QStringLiteral("Parando")), 0);
         panel.stopAndWait(3000);
         other.stopAndWait(3000);
         QVERIFY(!panel.isRunning());
@@ -234,14 +218,14 @@ private Q_SLOTS:
         QSignalSpy status(&panel, &ServerPanel::statusChanged);
         panel.setBinaryPath(bin);
         panel.startServer();
-        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
         QElapsedTimer clock;
         clock.start();
         panel.stopAndWait(300);
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!panel.isRunning());
         QCOMPARE(status.size(), 2);
-        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("○ DB offline (encerrado)")), 1);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("○ DB offline (encerrado)")), 1);
     }
 
     void destroyingPanelEndsProgram()
@@ -283,7 +267,7 @@ private Q_SLOTS:
         QSignalSpy status(&panel, &ServerPanel::statusChanged);
         panel.setBinaryPath(bin);
         panel.startServer();
-        QTRY_VERIFY_WITH_TIMEOUT(countContaining(panel.logWidget(), QStringLiteral("✗ Falha ao iniciar GameServer (zrsrv): "))
+        QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("✗ Falha ao iniciar GameServer (zrsrv): "))
                                      == 1,
                                  kLongWait);
         QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("Falha ao iniciar")), QStringLiteral("#ff453a"));
@@ -293,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(panel.currentProcess() == nullptr);
         QTest::qWait(1300);
         QCOMPARE(status.size(), 0);
-        QCOMPARE(countContaining(panel.logWidget(), QStringLiteral("inesperadamente")), 0);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("inesperadamente")), 0);
 
         // The panel is usable again at once.
         const QString good = script(QStringLiteral("good.sh"), "exit 0\n");
@@ -337,7 +321,7 @@ private Q_SLOTS:
         panel.startServer();
         QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
         const QString text = QStringLiteral("<b>negrito</b> %1 &amp; <script>x</script>");
-        QCOMPARE(countContaining(panel.logWidget(), text), 1);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), text), 1);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.at(0).at(1).toString(), text + QLatin1Char('\n'));
         // Nothing came out bold.
@@ -374,7 +358,7 @@ private Q_SLOTS:
         panel.appendLog(QStringLiteral("a\r\nb\rc") + QChar(QChar::ParagraphSeparator) + QStringLiteral("d"),
                         QStringLiteral("#F2F2F7"));
         panel.appendLog(QStringLiteral("Exe:  col1\t  col2   "), QStringLiteral("#64D2FF"));
-        const QStringList all = entries(panel.logWidget());
+        const QStringList all = TestLog::entries(panel.logWidget());
         QCOMPARE(all.size(), 4);
         QVERIFY(all.at(0).endsWith(QStringLiteral("] linha 1") + br + QStringLiteral("linha 2")));
         QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] ")).match(all.at(0)).hasMatch());
