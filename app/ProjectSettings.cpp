@@ -111,8 +111,23 @@ void ProjectSettings::load()
 
     if (m_releaseRoot.isEmpty()) {
         const QString found = findReleaseRoot();
-        if (!found.isEmpty())
-            applyDefaultsFromReleaseRoot(found);
+        if (found.isEmpty())
+            return;
+        // The detected release fills what the store leaves empty; a path
+        // the operator stored without a release folder stays as stored.
+        const ProjectSettings stored = *this;
+        applyDefaultsFromReleaseRoot(found);
+        auto keep = [](QString* value, const QString& storedValue) {
+            if (!storedValue.isEmpty())
+                *value = storedValue;
+        };
+        keep(&m_dataServerBin, stored.m_dataServerBin);
+        keep(&m_dataServerDir, stored.m_dataServerDir);
+        keep(&m_gameServerBin, stored.m_gameServerBin);
+        keep(&m_gameServerDir, stored.m_gameServerDir);
+        keep(&m_accountCreaterBin, stored.m_accountCreaterBin);
+        keep(&m_accountDir, stored.m_accountDir);
+        keep(&m_gameServerPathOverride, stored.m_gameServerPathOverride);
         return;
     }
 

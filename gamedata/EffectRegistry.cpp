@@ -116,10 +116,11 @@ const QMap<QString, QString> kFriendlyPt = {
 
 const QRegularExpression& defineExpression()
 {
-    // A decimal or hexadecimal value, and whatever word characters follow it,
-    // so that a value such as 0x10 or 12abc is never taken for its leading digits.
+    // A decimal or hexadecimal value, and whatever word characters or points
+    // follow it, so that a value such as 0x10, 12abc or 0.5 is never taken for
+    // its leading digits.
     static const QRegularExpression re(
-        QStringLiteral("#define\\s+(EF_\\w+)\\s+(0[xX][0-9A-Fa-f]+|\\d+)(\\w*)"));
+        QStringLiteral("#define\\s+(EF_\\w+)\\s+(0[xX][0-9A-Fa-f]+|\\d+)([\\w.]*)"));
     return re;
 }
 

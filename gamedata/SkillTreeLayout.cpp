@@ -17,7 +17,8 @@ const SkillLineage SkillTreeLayout::kLineages[SkillTreeLayout::kLineageCount] = 
 
 const SkillLineage& SkillTreeLayout::lineage(int classId, int k)
 {
-    const int row = classId * 3 + k;
+    // Computed in 64 bits: any pair of ints gives a row number, never an overflow.
+    const qint64 row = qint64(classId) * 3 + k;
     if (row < 0 || row >= kLineageCount)
         return kLineages[0];
     return kLineages[row];

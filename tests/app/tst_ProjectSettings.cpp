@@ -115,6 +115,7 @@ private Q_SLOTS:
 
     void emptyStoreDetectsInMemoryOnly();
     void loadKeepsStoreWhenNothingFound();
+    void detectionKeepsStoredPaths();
     void saveLoadRoundTrip();
     void saveReportsWriteFailure();
     void missingClientKeepsStoredPaths();
@@ -585,6 +586,25 @@ void TestProjectSettings::loadKeepsStoreWhenNothingFound()
     QCOMPARE(s->accountDir(), QStringLiteral("/opt/acc"));
     QCOMPARE(s->winePath(), QString());
     QCOMPARE(s->clientExe(), QString());
+}
+
+void TestProjectSettings::detectionKeepsStoredPaths()
+{
+    // No release folder stored, but a detected one: it fills only the empty
+    // values, so paths stored by hand survive the next save.
+    QVERIFY(touch(path("R/DataServer/dbsrv")));
+    QVERIFY(touch(path("R/GameServer/zrsrv")));
+    QVERIFY(QDir::setCurrent(path("R")));
+    writeStore({{"dataServerBin", "/opt/ds/dbsrv"}, {"accountDir", "/opt/acc"}, {"gameServerPath", "/opt/gs"}});
+    ProjectSettings* s = ProjectSettings::instance();
+    s->load();
+    const QString r = QDir(path("R")).canonicalPath();
+    QCOMPARE(s->releaseRoot(), r);
+    QCOMPARE(s->dataServerBin(), QStringLiteral("/opt/ds/dbsrv"));
+    QCOMPARE(s->accountDir(), QStringLiteral("/opt/acc"));
+    QCOMPARE(s->gameServerPath(), QStringLiteral("/opt/gs"));
+    QCOMPARE(s->dataServerDir(), r + "/DataServer");
+    QCOMPARE(s->gameServerBin(), r + "/GameServer/zrsrv");
 }
 
 void TestProjectSettings::saveLoadRoundTrip()

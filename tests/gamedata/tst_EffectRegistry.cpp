@@ -61,6 +61,10 @@ private Q_SLOTS:
                                            << noZero;
         QTest::newRow("binary literal") << QByteArray("#define EF_X 0b11\n#define EF_OK 1\n") << "EF_X" << -1
                                         << noZero;
+        QTest::newRow("decimal point keeps index 0") << QByteArray("#define EF_ZERO 0\n#define EF_X 0.5\n") << "EF_X"
+                                                     << -1 << "EF_ZERO";
+        QTest::newRow("float skipped") << QByteArray("#define EF_X 12.0f\n#define EF_OK 1\n") << "EF_X" << -1
+                                       << noZero;
         QTest::newRow("bad hex") << QByteArray("#define EF_ZERO 0\n#define EF_X 0xZZ\n") << "EF_X" << -1
                                  << "EF_ZERO";
     }

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <limits>
+
 #include "SkillTreeLayout.h"
 #include "TestMain.h"
 
@@ -57,6 +59,9 @@ private Q_SLOTS:
         QTest::newRow("3,3 beyond") << 3 << 3 << 0;
         QTest::newRow("0,-1") << 0 << -1 << 0;
         QTest::newRow("1,-1 is row 2") << 1 << -1 << 2;
+        QTest::newRow("largest class") << std::numeric_limits<int>::max() << 0 << 0;
+        QTest::newRow("smallest class") << std::numeric_limits<int>::min() << std::numeric_limits<int>::min() << 0;
+        QTest::newRow("largest k") << 1 << std::numeric_limits<int>::max() << 0;
     }
 
     void lineageRowRules()
