@@ -405,6 +405,26 @@ private Q_SLOTS:
         QVERIFY(!html.contains(QStringLiteral("<a ")));
     }
 
+    void blankOutputIsAnEmptyParagraph_data()
+    {
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QString>("between"); // text between the header line and the result line
+        QTest::newRow("blanks only") << QByteArray("   \n\t\n") << QStringLiteral("\n\n\n");
+        QTest::newRow("nothing") << QByteArray() << QStringLiteral("\n\n");
+    }
+
+    void blankOutputIsAnEmptyParagraph()
+    {
+        QFETCH(QByteArray, out);
+        QFETCH(QString, between);
+        QVERIFY(TestFiles::write(composeInWork(), "services: {}\n"));
+        control(QStringLiteral("logs.out"), out);
+        DockerPanel panel;
+        click(panel, QStringLiteral("qel-web/Logs"));
+        QTRY_VERIFY_WITH_TIMEOUT(output(panel).contains(QStringLiteral("[OK] Logs de qel-web")), kLongWait);
+        QCOMPARE(output(panel), QStringLiteral("\n=== Logs de qel-web ===") + between + QStringLiteral("[OK] Logs de qel-web"));
+    }
+
     // A command started while another runs: the killed one keeps its own
     // label, the status line belongs to the new one until it ends.
     void replacingARunningCommand()

@@ -159,6 +159,34 @@ private Q_SLOTS:
         QVERIFY(!panel.isRunning());
     }
 
+    void watchdogNoticesLostFinishReport()
+    {
+        const QString bin = script(QStringLiteral("vanish.sh"), "echo ready\nsleep 0.5\nexit 0\n");
+        ProbePanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isRunning(), kLongWait);
+        QProcess* first = panel.currentProcess();
+        QVERIFY(first);
+        // The end report never reaches the panel: only the watchdog can see it.
+        QVERIFY(QObject::disconnect(first, &QProcess::finished, &panel, nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("Processo encerrado inesperadamente.")), 1);
+        QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("inesperadamente")), QStringLiteral("#ff453a"));
+        QVERIFY(!panel.watchdogTimer()->isActive());
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.at(1).at(1).toBool(), false);
+        QCOMPARE(panel.status()->text(), QStringLiteral("Parado"));
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("offline")), 0);
+        // The object stays until the next start, which replaces it.
+        QCOMPARE(panel.currentProcess(), first);
+        panel.startServer();
+        QVERIFY(panel.currentProcess() != first);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 4, kLongWait);
+        QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("○ GS offline (código 0)")), 1);
+    }
+
     void ignoredTerminateIsKilledAfterGrace()
     {
         const QString bin = script(QStringLiteral("stubborn.sh"),
