@@ -1,5 +1,6 @@
 #include "ProjectSettings.h"
 #include "QelTheme.h"
+#include "QtTranslations.h"
 #include "ServerManager.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QEL Manager"));
     QApplication::setOrganizationName(QStringLiteral("ZRProject"));
+    QtTranslations::install(app);
 
     ProjectSettings::instance()->load();
     QelTheme::apply(app, QelTheme::loadPreferredMode());

@@ -1,6 +1,7 @@
 #include "SafeFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -55,4 +56,46 @@ bool SafeFile::writeCreatingDir(const QString& path, const QByteArray& data, QSt
         return false;
     }
     return write(path, data, error);
+}
+
+bool SafeFile::read(const QString& path, QByteArray* data, QString* error, qint64 maxBytes)
+{
+    if (data)
+        data->clear();
+    const QFileInfo info(path);
+    // Only regular files (or links to them): opening a FIFO would block.
+    if (path.isEmpty() || !info.exists() || info.isDir() || !info.isFile()) {
+        setError(error, QStringLiteral("Nao foi possivel abrir %1").arg(path));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Nao foi possivel abrir %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    QByteArray bytes;
+    if (maxBytes >= 0) {
+        bytes.resize(int(qMin<qint64>(maxBytes, qMax<qint64>(file.size(), 0))));
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const qint64 n = file.read(bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                setError(error, QStringLiteral("Falha ao ler %1: %2").arg(path, file.errorString()));
+                return false;
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        bytes.truncate(int(done));
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            setError(error, QStringLiteral("Falha ao ler %1: %2").arg(path, file.errorString()));
+            return false;
+        }
+    }
+    if (data)
+        *data = bytes;
+    return true;
 }

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes a whole file through QSaveFile: every write and the commit are
-// checked, so a failure leaves the previous file untouched and is reported.
+// Whole-file reads and writes with every step checked. Writes go through
+// QSaveFile, so a failure leaves the previous file untouched and is reported.
 class SafeFile
 {
 public:
@@ -14,4 +14,11 @@ public:
 
     // Same, but creates the parent folder first when it is missing.
     static bool writeCreatingDir(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+    // Reads the whole file (or its first maxBytes bytes when maxBytes >= 0)
+    // into data. False, with "Nao foi possivel abrir %1" or "Falha ao ler %1"
+    // in error, when the path is not a readable regular file or the read
+    // fails; data is left empty then. A FIFO or device is refused, never
+    // waited on.
+    static bool read(const QString& path, QByteArray* data, QString* error = nullptr, qint64 maxBytes = -1);
 };

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 class tst_SafeFile : public QObject
 {
     Q_OBJECT
@@ -74,6 +76,48 @@ private Q_SLOTS:
         QString error;
         QVERIFY(SafeFile::writeCreatingDir(path, QByteArray("ok"), &error));
         QCOMPARE(TestFiles::read(path), QByteArray("ok"));
+    }
+
+    void readsWholeFileOrPrefix()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mob"));
+        const QByteArray bytes = TestFiles::pseudoRandom(1040);
+        QVERIFY(TestFiles::write(path, bytes));
+        QByteArray data;
+        QString error;
+        QVERIFY(SafeFile::read(path, &data, &error));
+        QCOMPARE(data, bytes);
+        QVERIFY(SafeFile::read(path, &data, &error, 96));
+        QCOMPARE(data, bytes.left(96));
+        QVERIFY(SafeFile::read(path, &data, &error, 5000));
+        QCOMPARE(data, bytes);
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("empty")), QByteArray()));
+        QVERIFY(SafeFile::read(dir.filePath(QStringLiteral("empty")), &data, &error));
+        QVERIFY(data.isEmpty());
+    }
+
+    void readRefusesWhatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("empty path") << "";
+    }
+
+    void readRefusesWhatIsNotAFile()
+    {
+        QFETCH(QString, relative);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+        const QString path = relative.isEmpty() ? QString() : dir.filePath(relative);
+        QByteArray data("left over");
+        QString error;
+        QVERIFY(!SafeFile::read(path, &data, &error));
+        QVERIFY(data.isEmpty());
+        QVERIFY2(error.startsWith(QStringLiteral("Nao foi possivel abrir")), qPrintable(error));
     }
 };
 
