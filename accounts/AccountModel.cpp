@@ -1,10 +1,12 @@
 #include "AccountModel.h"
 
+#include "SafeFile.h"
+#include "StagedFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -106,43 +108,10 @@ QString charFileName(int slot)
 // Reads a whole file; the error text names the path.
 bool readWholeFile(const QString& path, QByteArray* out, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Falha ao abrir %1").arg(path);
-        return false;
-    }
-    *out = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("Falha ao ler %1").arg(path);
-        return false;
-    }
-    return true;
-}
-
-// Writes one account file into its QSaveFile (not yet committed), checking
-// every write and the flush. label is the name used in the messages.
-bool stageFile(QSaveFile* file, const QByteArray& data, const QString& label, QString* error)
-{
-    if (!file->open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("Falha ao gravar %1").arg(label);
-        return false;
-    }
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 n = file->write(data.constData() + done, data.size() - done);
-        if (n <= 0) {
-            *error = QStringLiteral("Falha ao gravar %1").arg(label);
-            return false;
-        }
-        done += n;
-    }
-    // QSaveFile::commit does not report a failed flush of its own buffer
-    // (a full disk): flush here so a cut file never replaces the old one.
-    if (!file->flush()) {
-        *error = QStringLiteral("Falha ao gravar %1").arg(label);
-        return false;
-    }
-    return true;
+    if (SafeFile::read(path, out))
+        return true;
+    *error = QStringLiteral("Falha ao abrir %1").arg(path);
+    return false;
 }
 
 } // namespace
@@ -277,14 +246,11 @@ bool AccountModel::save(QString* error, bool backup)
     // All five files are written beside their originals first; only when
     // every one of them is complete do they replace the old files, so a
     // failing write leaves the whole account as it was.
-    std::vector<std::unique_ptr<QSaveFile>> staged;
+    std::vector<std::unique_ptr<StagedFile>> staged;
     for (const auto& f : files) {
-        staged.push_back(std::make_unique<QSaveFile>(dir + QLatin1Char('/') + f.first));
-        if (!stageFile(staged.back().get(), f.second, f.first, &why)) {
-            for (auto& file : staged)
-                file->cancelWriting();
-            return failed(why);
-        }
+        staged.push_back(std::make_unique<StagedFile>(dir + QLatin1Char('/') + f.first));
+        if (!staged.back()->stage(f.second))
+            return failed(QStringLiteral("Falha ao gravar %1").arg(f.first));
     }
     for (size_t i = 0; i < staged.size(); ++i) {
         if (!staged[i]->commit())

@@ -14,7 +14,13 @@
 // Saving patches the decoded fields into the bytes that were read, so every
 // byte the model does not know survives. A field is only re-encoded (with its
 // clamps and text rules) when its value differs from what the bytes hold;
-// a plain load and save therefore rewrites the files unchanged.
+// a plain load and save therefore rewrites files of full size unchanged.
+// Short files are padded as the format requires: an Account.bin of 1140 to
+// 1807 bytes is saved with 1808 bytes and a character file of 824 to 1903
+// bytes with 1904, the added bytes all zero (the original bytes unchanged).
+//
+// The five files are staged first and replace the old ones only once all of
+// them are written, so a failed save leaves the account as it was.
 class AccountModel
 {
 public:

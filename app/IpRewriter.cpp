@@ -1,6 +1,5 @@
 #include "IpRewriter.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include "SafeFile.h"
@@ -10,21 +9,43 @@ QString IpRewriter::addressPattern()
     return QStringLiteral("\\b(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})\\b");
 }
 
+namespace {
+
+// Latin-1 maps every byte to one character of the same value, so match
+// offsets are byte offsets and nothing of the file is re-encoded. The
+// expression only looks at ASCII, so bytes of any other encoding (UTF-8
+// sequences included) are plain non-word characters.
+QRegularExpressionMatchIterator matchAddresses(const QString& latin1View)
+{
+    static const QRegularExpression expression(IpRewriter::addressPattern());
+    return expression.globalMatch(latin1View);
+}
+
+} // namespace
+
+QStringList IpRewriter::addressesIn(const QByteArray& content)
+{
+    const QString text = QString::fromLatin1(content);
+    QStringList ips;
+    QRegularExpressionMatchIterator it = matchAddresses(text);
+    while (it.hasNext()) {
+        const QString ip = it.next().captured(1);
+        if (!ips.contains(ip))
+            ips.append(ip);
+    }
+    return ips;
+}
+
 QByteArray IpRewriter::replaceInBytes(const QByteArray& content, const QStringList& oldIps, const QString& newIp,
                                       int* count)
 {
-    // Latin-1 maps every byte to one character of the same value, so match
-    // offsets are byte offsets and nothing of the file is re-encoded. The
-    // expression only looks at ASCII, so bytes of any other encoding are
-    // plain non-word characters, as they are for the scan.
-    static const QRegularExpression expression(addressPattern());
     const QString text = QString::fromLatin1(content);
     const QByteArray replacement = newIp.toUtf8();
 
     QByteArray out;
     int replaced = 0;
     qsizetype copied = 0;
-    QRegularExpressionMatchIterator it = expression.globalMatch(text);
+    QRegularExpressionMatchIterator it = matchAddresses(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         if (!oldIps.contains(match.captured(1)))
@@ -53,17 +74,9 @@ IpReplaceResult IpRewriter::replaceInFile(const QString& path, const QString& ol
 IpReplaceResult IpRewriter::replaceInFile(const QString& path, const QStringList& oldIps, const QString& newIp)
 {
     IpReplaceResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Nao foi possivel abrir %1: %2").arg(path, file.errorString());
+    QByteArray content;
+    if (!SafeFile::read(path, &content, &result.error))
         return result;
-    }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Nao foi possivel ler %1: %2").arg(path, file.errorString());
-        return result;
-    }
-    file.close();
     result.readOk = true;
 
     const QByteArray updated = replaceInBytes(content, oldIps, newIp, &result.replaced);

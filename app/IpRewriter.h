@@ -16,6 +16,11 @@ public:
     // three ASCII digits, between word boundaries.
     static QString addressPattern();
 
+    // The distinct addresses the rewrite can find in content, in order of
+    // first appearance: the same expression over the same bytes, so every
+    // address listed here is one replaceInBytes replaces.
+    static QStringList addressesIn(const QByteArray& content);
+
     // Replaces every address match whose text is one of `oldIps` by `newIp`.
     // `count` receives the number of replaced matches.
     static QByteArray replaceInBytes(const QByteArray& content, const QStringList& oldIps, const QString& newIp,

@@ -2,15 +2,12 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
 #include "IpRewriter.h"
+#include "SafeFile.h"
 
 namespace {
 
@@ -84,39 +81,22 @@ QStringList ProjectScanner::findConfigs(const QString& base) const
 
 bool ProjectScanner::isElfFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray head;
+    if (!SafeFile::read(path, &head, nullptr, 4))
         return false;
-    const QByteArray head = file.read(4);
-    return head.size() == 4 && head == QByteArray("\x7f" "ELF", 4);
+    return head == QByteArray("\x7f" "ELF", 4);
 }
 
 QStringList ProjectScanner::extractIps(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The file's own bytes, matched as the rewrite matches them: an address
+    // is listed only where "Trocar IP" can find it. A JSON file is not
+    // re-serialised first: its Unicode escapes would turn into digits the
+    // file does not hold as written.
+    QByteArray bytes;
+    if (!SafeFile::read(path, &bytes))
         return {};
-    const QByteArray bytes = file.readAll();
-    QString text = QString::fromUtf8(bytes);
-
-    if (path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-        if (doc.isObject())
-            text = QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
-    }
-
-    static const QRegularExpression expression(IpRewriter::addressPattern());
-    QStringList ips;
-    QSet<QString> seen;
-    QRegularExpressionMatchIterator it = expression.globalMatch(text);
-    while (it.hasNext()) {
-        const QString ip = it.next().captured(1);
-        if (!seen.contains(ip)) {
-            seen.insert(ip);
-            ips.append(ip);
-        }
-    }
-    return ips;
+    return IpRewriter::addressesIn(bytes);
 }
 
 ProjectInfo ProjectScanner::scanProject(const QString& base) const

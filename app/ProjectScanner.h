@@ -20,7 +20,8 @@ public:
     // Known configuration files below `base`, full paths sorted.
     QStringList findConfigs(const QString& base) const;
     static bool isElfFile(const QString& path);
-    // Distinct addresses of a file, in order of first appearance.
+    // Distinct addresses of a file's bytes, in order of first appearance;
+    // every one of them is an address replaceIpInFile finds in that file.
     static QStringList extractIps(const QString& path);
     ProjectInfo scanProject(const QString& base) const;
     // Replaces every occurrence of the address `oldIp` in the file by `newIp`

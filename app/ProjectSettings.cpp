@@ -1,11 +1,14 @@
 #include "ProjectSettings.h"
 
+#include "ProjectInfo.h"
+#include "ProjectScanner.h"
+#include "WineLocator.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -111,31 +114,44 @@ void ProjectSettings::load()
 
     if (m_releaseRoot.isEmpty()) {
         const QString found = findReleaseRoot();
-        if (found.isEmpty())
-            return;
-        // The detected release fills what the store leaves empty; a path
-        // the operator stored without a release folder stays as stored.
-        const ProjectSettings stored = *this;
-        applyDefaultsFromReleaseRoot(found);
-        auto keep = [](QString* value, const QString& storedValue) {
-            if (!storedValue.isEmpty())
-                *value = storedValue;
-        };
-        keep(&m_dataServerBin, stored.m_dataServerBin);
-        keep(&m_dataServerDir, stored.m_dataServerDir);
-        keep(&m_gameServerBin, stored.m_gameServerBin);
-        keep(&m_gameServerDir, stored.m_gameServerDir);
-        keep(&m_accountCreaterBin, stored.m_accountCreaterBin);
-        keep(&m_accountDir, stored.m_accountDir);
-        keep(&m_gameServerPathOverride, stored.m_gameServerPathOverride);
+        if (!found.isEmpty())
+            fillEmptyFromReleaseRoot(found);
         return;
     }
 
-    // A missing client only re-derives the client (and Wine when unset):
-    // the stored server, tool, account and data-folder paths are the
-    // operator's and stay as they were read.
+    // A missing client re-derives the client (and Wine when unset), and the
+    // release's defaults fill whatever the store left empty; a path the
+    // operator stored stays as it was read.
     if (m_clientExe.isEmpty() || !QFile::exists(m_clientExe))
-        completeClientAndWine(canonicalFolder(m_releaseRoot));
+        fillEmptyFromReleaseRoot(m_releaseRoot);
+}
+
+void ProjectSettings::fillEmptyFromReleaseRoot(const QString& root)
+{
+    if (canonicalFolder(root).isEmpty()) {
+        // A release folder that is gone has no defaults; Wine is still
+        // looked for when none is set.
+        completeClientAndWine(QString());
+        return;
+    }
+    const ProjectSettings stored = *this;
+    applyDefaultsFromReleaseRoot(root);
+    auto keep = [](QString* value, const QString& storedValue) {
+        if (!storedValue.isEmpty())
+            *value = storedValue;
+    };
+    keep(&m_releaseRoot, stored.m_releaseRoot);
+    keep(&m_dataServerBin, stored.m_dataServerBin);
+    keep(&m_dataServerDir, stored.m_dataServerDir);
+    keep(&m_gameServerBin, stored.m_gameServerBin);
+    keep(&m_gameServerDir, stored.m_gameServerDir);
+    keep(&m_accountCreaterBin, stored.m_accountCreaterBin);
+    keep(&m_accountDir, stored.m_accountDir);
+    // The data folder follows a stored GameServer folder when no override
+    // is stored; filling the override would put the release's folder in
+    // its place.
+    if (!stored.m_gameServerPathOverride.isEmpty() || !stored.m_gameServerDir.isEmpty())
+        m_gameServerPathOverride = stored.m_gameServerPathOverride;
 }
 
 bool ProjectSettings::save()
@@ -216,7 +232,7 @@ void ProjectSettings::applyDefaultsFromReleaseRoot(const QString& root)
 void ProjectSettings::completeClientAndWine(const QString& canonicalRoot)
 {
     if (m_winePath.isEmpty())
-        m_winePath = findWine();
+        m_winePath = WineLocator::find();
 
     if (!m_clientExe.isEmpty() && QFile::exists(m_clientExe))
         return;
@@ -237,25 +253,12 @@ void ProjectSettings::completeClientAndWine(const QString& canonicalRoot)
     }
 }
 
-QString ProjectSettings::findWine()
+ProjectInfo ProjectSettings::scanCurrentProject() const
 {
-    const QStringList candidates = {
-        QStringLiteral("/usr/bin/wine"),
-        QStringLiteral("/usr/bin/wine64"),
-        QStringLiteral("wine"),
-    };
-    for (const QString& candidate : candidates) {
-        if (QDir::isAbsolutePath(candidate)) {
-            // An absolute candidate counts only as a file.
-            if (QFileInfo(candidate).isFile())
-                return candidate;
-            continue;
-        }
-        // A bare name is a program on the search path, never a file that
-        // happens to lie in the current folder.
-        const QString found = QStandardPaths::findExecutable(candidate);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QStringLiteral("wine");
+    QString base = releaseRoot();
+    if (base.isEmpty())
+        base = findReleaseRoot();
+    if (base.isEmpty())
+        return ProjectInfo();
+    return ProjectScanner().scanProject(base);
 }

@@ -46,7 +46,7 @@ public:
     static QString pickBin(const QString& dir, const QString& name);
     void applyDefaultsFromReleaseRoot(const QString& root);
 
-    // Scans the stored (or detected) release folder; defined with the scanner.
+    // Scans the stored (or detected) release folder. Changes nothing here.
     ProjectInfo scanCurrentProject() const;
 
 private:
@@ -55,7 +55,9 @@ private:
     // Fills winePath when empty and, when clientExe names nothing that
     // exists, the first client candidate around the release folder R.
     void completeClientAndWine(const QString& canonicalRoot);
-    static QString findWine();
+    // The defaults of the release folder, for the values that are empty
+    // only: a stored value is never replaced.
+    void fillEmptyFromReleaseRoot(const QString& root);
 
     QString m_releaseRoot;
     QString m_dataServerBin;

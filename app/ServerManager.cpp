@@ -416,8 +416,15 @@ void ServerManager::onEditIps()
 
 void ServerManager::closeEvent(QCloseEvent* event)
 {
+    if (quitIssued) {
+        // The quit after "Parar servidores e fechar?" closes the window
+        // again: let it go, saving nothing (the destructor stops what is
+        // left). Refusing here would cancel the quit.
+        event->accept();
+        return;
+    }
     const bool anyRunning = dataServerPanel->isRunning() || gameServerPanel->isRunning() || clientPanel->isRunning();
-    if (!anyRunning) {
+    if (!anyRunning && !quitRequested) {
         ProjectSettings::instance()->save();
         event->accept();
         return;

@@ -1,9 +1,10 @@
 #include "SafeFile.h"
 
+#include "StagedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 static void setError(QString* error, const QString& text)
 {
@@ -13,39 +14,8 @@ static void setError(QString* error, const QString& text)
 
 bool SafeFile::write(const QString& path, const QByteArray& data, QString* error)
 {
-    if (path.isEmpty()) {
-        setError(error, QStringLiteral("Caminho vazio: nada foi gravado."));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 n = file.write(data.constData() + done, data.size() - done);
-        if (n <= 0) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, why));
-            return false;
-        }
-        done += n;
-    }
-    // QSaveFile::commit does not report a failed flush of its own buffer:
-    // flush first, so a full disk never passes for a complete file.
-    if (!file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, why));
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    StagedFile file(path);
+    return file.stage(data, error) && file.commit(error);
 }
 
 bool SafeFile::writeCreatingDir(const QString& path, const QByteArray& data, QString* error)

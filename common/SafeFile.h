@@ -4,7 +4,9 @@
 #include <QString>
 
 // Whole-file reads and writes with every step checked. Writes go through
-// QSaveFile, so a failure leaves the previous file untouched and is reported.
+// StagedFile (QSaveFile underneath), so a failure leaves the previous file
+// untouched and is reported. Callers that must replace several files
+// together stage each one with StagedFile and commit them afterwards.
 class SafeFile
 {
 public:

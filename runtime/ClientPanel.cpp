@@ -1,24 +1,31 @@
 #include "ClientPanel.h"
 
 #include "Dialogs.h"
+#include "ProcessGroup.h"
 #include "QelTheme.h"
+#include "WineLocator.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <csignal>
+
 namespace {
 
 const int kStartWaitMs = 8000;
+const int kKillGraceMs = 5000;
 
 const char* const kColorInfo = "#64D2FF";
 const char* const kColorStopping = "#FF9F0A";
@@ -133,17 +140,7 @@ void ClientPanel::refreshPathFields()
 
 QString ClientPanel::findWine() const
 {
-    static const char* const candidates[] = {"/usr/bin/wine", "/usr/local/bin/wine", "/usr/bin/wine64",
-                                             "/usr/local/bin/wine64", "wine"};
-    for (const char* candidate : candidates) {
-        const QString path = QString::fromLatin1(candidate);
-        if (existsAsPath(path))
-            return path;
-        const QString found = QStandardPaths::findExecutable(path);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QStringLiteral("wine");
+    return WineLocator::find();
 }
 
 QString ClientPanel::findDefaultClientExe() const
@@ -241,6 +238,10 @@ void ClientPanel::startServer()
 
     // The start is waited for below, so its failure is reported there.
     QProcess* proc = createProcess(false);
+    // Wine and whatever the client starts share its group, which the stop
+    // signals as a whole.
+    ProcessGroup::leadOwnGroup(proc);
+    processGroup = 0;
     proc->setProcessChannelMode(QProcess::MergedChannels);
     proc->setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -255,6 +256,7 @@ void ClientPanel::startServer()
     proc->start(binaryPath, args, QIODevice::ReadWrite);
 
     if (proc->waitForStarted(kStartWaitMs) && process == proc) {
+        processGroup = proc->processId();
         watchdog->start();
         return;
     }
@@ -272,26 +274,73 @@ void ClientPanel::stopServer()
         return;
     appendLog(QStringLiteral("■ Parando %1 …").arg(name), QLatin1String(kColorStopping));
     watchdog->stop();
-    signalChildren();
-    process->terminate();
-    armKillTimer();
+    terminateGroup();
+    const QPointer<QProcess> target = process;
+    const qint64 group = processGroup;
+    QTimer::singleShot(kKillGraceMs, Qt::CoarseTimer, this, [this, target, group] { killGroup(group, target); });
 }
 
-void ClientPanel::beforeTerminate()
+void ClientPanel::stopAndWait(int msecs)
 {
-    signalChildren();
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    // The finish report runs during the waits and releases `process`.
+    const QPointer<QProcess> target = process;
+    const qint64 group = processGroup;
+    appendLog(QStringLiteral("■ Parando %1 …").arg(name), QLatin1String(kColorStopping));
+    watchdog->stop();
+    terminateGroup();
+    QElapsedTimer clock;
+    clock.start();
+    const bool clientEnded = target->waitForFinished(msecs);
+    // What the client started gets the rest of the grace.
+    const int left = int(qMax<qint64>(0, msecs - clock.elapsed()));
+    if (!clientEnded || !ProcessGroup::waitUntilEmpty(group, left)) {
+        killGroup(group, target);
+        ProcessGroup::waitUntilEmpty(group, kKillGraceMs);
+    }
+    stoppingGroups.remove(group);
+    if (target && target->state() != QProcess::NotRunning)
+        target->waitForFinished(kKillGraceMs);
 }
 
-void ClientPanel::signalChildren()
+ClientPanel::~ClientPanel()
+{
+    if (process && process->state() != QProcess::NotRunning) {
+        // No report may reach the panel while it goes away.
+        process->disconnect(this);
+        terminateGroup();
+        process->waitForFinished(kKillGraceMs);
+    }
+    for (auto it = stoppingGroups.constBegin(); it != stoppingGroups.constEnd(); ++it) {
+        const int left = int(qMax<qint64>(0, it.value().remainingTime()));
+        if (!ProcessGroup::waitUntilEmpty(it.key(), left)) {
+            ProcessGroup::signal(it.key(), SIGKILL);
+            ProcessGroup::waitUntilEmpty(it.key(), kKillGraceMs);
+        }
+    }
+    stoppingGroups.clear();
+}
+
+void ClientPanel::terminateGroup()
 {
     if (!process)
         return;
-    const qint64 pid = process->processId();
-    if (pid <= 0)
+    if (processGroup > 1 && ProcessGroup::signal(processGroup, SIGTERM)) {
+        stoppingGroups.insert(processGroup, QDeadlineTimer(kKillGraceMs));
         return;
-    // Looked up on the search path only, like every bare program name.
-    const QString pkill = QStandardPaths::findExecutable(QStringLiteral("pkill"));
-    if (pkill.isEmpty())
-        return;
-    QProcess::startDetached(pkill, {QStringLiteral("-TERM"), QStringLiteral("-P"), QString::number(pid)});
+    }
+    process->terminate();
+}
+
+void ClientPanel::killGroup(qint64 group, QProcess* target)
+{
+    const bool clientRuns = target && target->state() != QProcess::NotRunning;
+    // Once the client has ended, its group's id is only ours while members
+    // of it live: test before the kill, so no later group is ever touched.
+    if (group > 1 && (clientRuns || ProcessGroup::hasLiveMembers(group)))
+        ProcessGroup::signal(group, SIGKILL);
+    if (clientRuns)
+        target->kill();
+    stoppingGroups.remove(group);
 }

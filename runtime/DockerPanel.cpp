@@ -172,14 +172,13 @@ void DockerPanel::onStart(const QString& service)
     QString file;
     if (!requireCompose(&file))
         return;
-    if (service == QLatin1String("qel-game")) {
-        runCompose({QStringLiteral("-f"), file, QStringLiteral("--profile"), QStringLiteral("game"),
-                    QStringLiteral("up"), QStringLiteral("-d"), QStringLiteral("qel-game")},
-                   QStringLiteral("Iniciando game..."));
-    } else {
-        runCompose({QStringLiteral("-f"), file, QStringLiteral("up"), QStringLiteral("-d"), service},
-                   QStringLiteral("Iniciando %1...").arg(service));
-    }
+    // A service in a compose profile is started with that profile named,
+    // and the label names the profile ("Iniciando game...").
+    const QStringList profile = DockerStatus::profileArguments(service);
+    const QString shown = profile.isEmpty() ? service : profile.last();
+    runCompose(QStringList{QStringLiteral("-f"), file} + profile
+                   + QStringList{QStringLiteral("up"), QStringLiteral("-d"), service},
+               QStringLiteral("Iniciando %1...").arg(shown));
 }
 
 void DockerPanel::onStop(const QString& service)
@@ -215,8 +214,8 @@ void DockerPanel::onComposeUp()
     QString file;
     if (!requireCompose(&file))
         return;
-    runCompose({QStringLiteral("-f"), file, QStringLiteral("--profile"), QStringLiteral("game"), QStringLiteral("up"),
-                QStringLiteral("-d")},
+    runCompose(QStringList{QStringLiteral("-f"), file} + DockerStatus::allProfileArguments()
+                   + QStringList{QStringLiteral("up"), QStringLiteral("-d")},
                QStringLiteral("Compose up (game profile)..."));
 }
 

@@ -25,6 +25,28 @@ bool DockerStatus::isKnownService(const QString& id)
     return false;
 }
 
+QStringList DockerStatus::profileArguments(const QString& id)
+{
+    for (const Service& s : services()) {
+        if (s.id == id && !s.profile.isEmpty())
+            return {QStringLiteral("--profile"), s.profile};
+    }
+    return {};
+}
+
+QStringList DockerStatus::allProfileArguments()
+{
+    QStringList args;
+    QStringList named;
+    for (const Service& s : services()) {
+        if (s.profile.isEmpty() || named.contains(s.profile))
+            continue;
+        named.append(s.profile);
+        args << QStringLiteral("--profile") << s.profile;
+    }
+    return args;
+}
+
 QStringList DockerStatus::psArguments(const QString& composeFile)
 {
     return {QStringLiteral("compose"), QStringLiteral("-f"), composeFile, QStringLiteral("ps"),

@@ -32,6 +32,13 @@ public:
     static const QList<Service>& services();
     static bool isKnownService(const QString& id);
 
+    // "--profile" and the service's profile, or nothing for a service that
+    // needs none (or is not in the table).
+    static QStringList profileArguments(const QString& id);
+    // "--profile" and each profile of the table once, in row order: what
+    // bringing the whole stack up names.
+    static QStringList allProfileArguments();
+
     // Arguments after "docker" for the status poll of compose file `composeFile`.
     static QStringList psArguments(const QString& composeFile);
 

@@ -304,7 +304,6 @@ void ServerPanel::stopAndWait(int msecs)
     const QPointer<QProcess> target = process;
     appendLog(QStringLiteral("■ Parando %1 …").arg(name), QLatin1String(kColorStopping));
     watchdog->stop();
-    beforeTerminate();
     target->terminate();
     if (!target->waitForFinished(msecs) && target && target->state() != QProcess::NotRunning) {
         target->kill();

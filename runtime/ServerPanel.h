@@ -38,7 +38,7 @@ public:
 
     // Stops the program and waits up to msecs for it to end (terminate, then
     // kill once the grace is over). Used when the window goes away.
-    void stopAndWait(int msecs = 5000);
+    virtual void stopAndWait(int msecs = 5000);
 
     QString title() const { return name; }
     QTextEdit* logWidget() const { return logView; }
@@ -68,9 +68,6 @@ protected:
     // Kills, 5 s from now, the process object current at this call, if it
     // still exists and still runs. Later processes are never touched.
     void armKillTimer();
-    // Called just before the current process is asked to terminate by
-    // stopAndWait; a subclass may end helper processes of its own there.
-    virtual void beforeTerminate() {}
 
     QString name;
     QString accentColor;

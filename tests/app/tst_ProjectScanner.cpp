@@ -26,7 +26,8 @@ private Q_SLOTS:
     void extractIps_data();
     void extractIps();
     void extractIpsMissingFile();
-    void jsonObjectIsReserialised();
+    void jsonScannedAsWritten_data();
+    void jsonScannedAsWritten();
     void jsonArrayIsScannedRaw();
     void scanProject();
     void scanMissingFolder();
@@ -218,20 +219,43 @@ void TestProjectScanner::extractIpsMissingFile()
     QVERIFY(ProjectScanner::extractIps(dir.path()).isEmpty());
 }
 
-void TestProjectScanner::jsonObjectIsReserialised()
+void TestProjectScanner::jsonScannedAsWritten_data()
 {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("ips");
+    QTest::newRow("spread over lines, file order")
+        << QByteArray("{\n  \"zeta\": \"192.0.2.9\",\n  \"api\": {\n    \"host\": \"127.0.0.5\",\n    \"port\": 8080\n  }\n}\n")
+        << QStringList{"192.0.2.9", "127.0.0.5"};
+    QTest::newRow("escaped digit is no address")
+        << QByteArray("{\"hidden\": \"\\u00310.0.0.1\", \"db\": \"192.0.2.9\"}") << QStringList{"192.0.2.9"};
+    QTest::newRow("escaped dot is no address")
+        << QByteArray("{\"h\": \"10\\u002e0.0.1\", \"db\": \"192.0.2.9\"}") << QStringList{"192.0.2.9"};
+    QTest::newRow("raw tab before an address")
+        << QByteArray("{\"host\": \"\t10.0.0.1\", \"db\": \"192.0.2.9\"}") << QStringList{"10.0.0.1", "192.0.2.9"};
+    QTest::newRow("raw control byte before an address")
+        << QByteArray("{\"host\": \"\x01" "10.0.0.2\", \"k\x02" "3.4.5.6\": 1}") << QStringList{"10.0.0.2", "3.4.5.6"};
+    QTest::newRow("escaped tab before digits")
+        << QByteArray("{\"host\": \"\\t10.0.0.1\"}") << QStringList();
+}
+
+// A configuration file's addresses are read from its bytes as they stand,
+// JSON files too: what the list shows is what "Trocar IP" finds.
+void TestProjectScanner::jsonScannedAsWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, ips);
     QTemporaryDir dir;
-    const QString spread = dir.filePath(QStringLiteral("a/config.json"));
-    const QString compact = dir.filePath(QStringLiteral("b/CONFIG.JSON"));
-    QVERIFY(TestFiles::write(spread, "{\n  \"api\": {\n    \"host\": \"127.0.0.5\",\n    \"port\": 8080\n  },\n"
-                                     "  \"db\": \"192.0.2.9\",\n  \"hidden\": \"\\u00310.0.0.1\"\n}\n"));
-    QVERIFY(TestFiles::write(compact, "{\"api\":{\"host\":\"127.0.0.5\",\"port\":8080},\"db\":\"192.0.2.9\","
-                                      "\"hidden\":\"10.0.0.1\"}"));
-    const QStringList fromCompact = ProjectScanner::extractIps(compact);
-    // The escaped digit only becomes an address in the re-serialised text.
-    QVERIFY(fromCompact.contains(QStringLiteral("10.0.0.1")));
-    QCOMPARE(ProjectScanner::extractIps(spread), fromCompact);
-    QCOMPARE(fromCompact.size(), 3);
+    const QString path = dir.filePath(QStringLiteral("config.json"));
+    QVERIFY(TestFiles::write(path, content));
+    const QStringList listed = ProjectScanner::extractIps(path);
+    QCOMPARE(listed, ips);
+    for (const QString& ip : listed) {
+        const QByteArray before = TestFiles::read(path);
+        const IpReplaceResult result = ProjectScanner::replaceIpInFile(path, ip, QStringLiteral("198.51.100.7"));
+        QVERIFY2(result.found() && result.written, qPrintable(ip));
+        QVERIFY(!ProjectScanner::extractIps(path).contains(ip));
+        QVERIFY(TestFiles::write(path, before));
+    }
 }
 
 void TestProjectScanner::jsonArrayIsScannedRaw()

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void saveLoadRoundTrip();
     void saveReportsWriteFailure();
     void missingClientKeepsStoredPaths();
+    void missingClientFillsEmptyPaths_data();
+    void missingClientFillsEmptyPaths();
     void missingClientWithoutCandidateKeepsValue();
     void missingReleaseFolderGivesNoRootPaths();
 
@@ -707,6 +709,78 @@ void TestProjectSettings::missingClientKeepsStoredPaths()
         if (key != QLatin1String("clientExe") && key != QLatin1String("winePath"))
             QCOMPARE(after.value(key), stored.value(key));
     }
+}
+
+void TestProjectSettings::missingClientFillsEmptyPaths_data()
+{
+    QTest::addColumn<Values>("stored");     // besides releaseRoot and a missing clientExe
+    QTest::addColumn<Values>("expected");   // "@R" stands for the release folder
+
+    QTest::newRow("all empty") << Values{}
+                               << Values{{"dataServerBin", "@R/DataServer/dbsrv"},
+                                         {"dataServerDir", "@R/DataServer"},
+                                         {"gameServerBin", "@R/GameServer/zrsrv_linux"},
+                                         {"gameServerDir", "@R/GameServer"},
+                                         {"accountCreaterBin", "@R/DataServer/accountcreater"},
+                                         {"accountDir", "@R/DataServer/account"},
+                                         {"gameServerPath", "@R/GameServer"}};
+    QTest::newRow("some set") << Values{{"dataServerBin", "/meu/dbsrv"}, {"accountDir", "/minhas/contas"},
+                                        {"gameServerPath", "/meus/dados"}}
+                              << Values{{"dataServerBin", "/meu/dbsrv"},
+                                        {"dataServerDir", "@R/DataServer"},
+                                        {"gameServerBin", "@R/GameServer/zrsrv_linux"},
+                                        {"gameServerDir", "@R/GameServer"},
+                                        {"accountCreaterBin", "@R/DataServer/accountcreater"},
+                                        {"accountDir", "/minhas/contas"},
+                                        {"gameServerPath", "/meus/dados"}};
+    // A stored GameServer folder keeps deciding the data folder: the
+    // release's folder is not put in as the override.
+    QTest::newRow("GameServer folder set") << Values{{"gameServerDir", "/meu/gs"}}
+                                           << Values{{"dataServerBin", "@R/DataServer/dbsrv"},
+                                                     {"dataServerDir", "@R/DataServer"},
+                                                     {"gameServerBin", "@R/GameServer/zrsrv_linux"},
+                                                     {"gameServerDir", "/meu/gs"},
+                                                     {"accountCreaterBin", "@R/DataServer/accountcreater"},
+                                                     {"accountDir", "@R/DataServer/account"},
+                                                     {"gameServerPath", "/meu/gs"}};
+}
+
+// A stored release folder and a client that is missing: the release's
+// defaults fill the values the store leaves empty and never replace one.
+void TestProjectSettings::missingClientFillsEmptyPaths()
+{
+    QFETCH(Values, stored);
+    QFETCH(Values, expected);
+    QVERIFY(touch(path("R/DataServer/dbsrv")));
+    QVERIFY(touch(path("R/DataServer/accountcreater")));
+    QVERIFY(touch(path("R/GameServer/zrsrv_linux")));
+    QVERIFY(touch(path("R/QEL.exe")));
+    const QString r = QDir(path("R")).canonicalPath();
+    Values store = stored;
+    store.insert("releaseRoot", r);
+    store.insert("clientExe", path("gone/QEL.exe"));
+    store.insert("winePath", "/opt/wine");
+    writeStore(store);
+
+    ProjectSettings* s = ProjectSettings::instance();
+    s->load();
+    const Values got = current();
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        QString want = it.value();
+        want.replace(QStringLiteral("@R"), r);
+        if (it.key() == QLatin1String("gameServerPath"))
+            QCOMPARE(s->gameServerPath(), want);
+        else
+            QCOMPARE(got.value(it.key()), want);
+    }
+    QCOMPARE(s->releaseRoot(), r);
+    QCOMPARE(s->clientExe(), QFileInfo(path("R/QEL.exe")).canonicalFilePath());
+    QCOMPARE(s->winePath(), QStringLiteral("/opt/wine"));
+    // What a later save stores for the values that were set is what was set.
+    QVERIFY(s->save());
+    const Values after = readStore();
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
 }
 
 void TestProjectSettings::missingClientWithoutCandidateKeepsValue()

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "ClientPanel.h"
 #include "GameToolsPanel.h"
 #include "ProjectSettings.h"
 #include "ServerManager.h"
@@ -303,6 +304,59 @@ private Q_SLOTS:
         // Nothing was saved on this path.
         QSettings s(QStringLiteral("ZRProject"), QStringLiteral("QEL"));
         QCOMPARE(s.value(QStringLiteral("releaseRoot")).toString(), release->root());
+    }
+
+    void closeAnsweredYesSavesNothing_data()
+    {
+        QTest::addColumn<bool>("withServers");
+        QTest::addColumn<bool>("withClient");
+        QTest::newRow("servers running") << true << false;
+        QTest::newRow("only the client running") << false << true;
+    }
+
+    // The quit after "Sim" closes the window once more, as QApplication's
+    // quit does; that close must let the window go (a refused close cancels
+    // the quit) and must not save the paths, though nothing runs any more.
+    void closeAnsweredYesSavesNothing()
+    {
+        QFETCH(bool, withServers);
+        QFETCH(bool, withClient);
+        TestFiles::writeScript(binDir + QStringLiteral("/wine"),
+                               "trap 'exit 0' TERM\nwhile :; do sleep 0.2 & wait $!; done\n");
+        ServerManager w;
+        bool quit = false;
+        bool secondCloseAccepted = false;
+        w.setQuitHandler([&] {
+            QCloseEvent again;
+            QCoreApplication::sendEvent(&w, &again);
+            secondCloseAccepted = again.isAccepted();
+            quit = true;
+        });
+        if (withServers) {
+            w.dataServer()->startServer();
+            w.gameServer()->startServer();
+            QTRY_VERIFY_WITH_TIMEOUT(w.dataServer()->isRunning() && w.gameServer()->isRunning(), 5000);
+        }
+        if (withClient) {
+            w.client()->startServer();
+            QVERIFY(w.client()->isRunning());
+        }
+        // A value changed in memory only: a save would put it in the store.
+        ProjectSettings::instance()->setAccountDir(QStringLiteral("/so/na/memoria"));
+
+        Dialogs::queueButton(QMessageBox::Yes);
+        QCloseEvent ev;
+        QCoreApplication::sendEvent(&w, &ev);
+        QVERIFY(!ev.isAccepted());
+        QTRY_VERIFY_WITH_TIMEOUT(quit, 15000);
+        QVERIFY(secondCloseAccepted);
+        QVERIFY(!w.dataServer()->isRunning());
+        QVERIFY(!w.gameServer()->isRunning());
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QSettings s(QStringLiteral("ZRProject"), QStringLiteral("QEL"));
+        QCOMPARE(s.value(QStringLiteral("accountDir")).toString(), QString());
+        if (withClient)
+            w.client()->stopAndWait(5000);
     }
 
     void destructorGivesServersTheirGrace()

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,14 +17,19 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const int kLongWait = 15000;
 
 // Stand-in for wine: writes where it runs, what it was given and the Wine
 // variables it sees to $QEL_STANDIN_LOG, then behaves as $QEL_STANDIN_MODE
-// says: "exit" ends with $QEL_STANDIN_CODE; "wait" starts a child that notes
-// the end signal in $QEL_STANDIN_DIR/child-term and runs until told to end.
+// says: "exit" ends with $QEL_STANDIN_CODE; "wait" and "stubborn" start a
+// child (its pid in $QEL_STANDIN_DIR/child-pid) and run until the end
+// signal, on which they exit at once, as a real client does. The child of
+// "wait" ends on the end signal; the child of "stubborn" ignores it and only
+// a kill ends it.
 const QByteArray kWineStandin = R"SH(PATH=/usr/bin:/bin
 {
   printf 'cwd=%s\n' "$(pwd -P)"
@@ -31,35 +37,35 @@ const QByteArray kWineStandin = R"SH(PATH=/usr/bin:/bin
   printf 'prefix=%s\n' "${WINEPREFIX-<unset>}"
   printf 'debug=%s\n' "${WINEDEBUG-<unset>}"
 } >> "$QEL_STANDIN_LOG"
-if [ "$QEL_STANDIN_MODE" = wait ]; then
-  ( trap 'echo term > "$QEL_STANDIN_DIR/child-term"; exit 0' TERM
-    for i in $(seq 300); do sleep 0.1; done ) &
-  trap 'sleep 0.5; exit 0' TERM
+if [ "$QEL_STANDIN_MODE" = wait ] || [ "$QEL_STANDIN_MODE" = stubborn ]; then
+  if [ "$QEL_STANDIN_MODE" = stubborn ]; then
+    ( trap '' TERM; exec sleep 300 ) &
+  else
+    sleep 300 &
+  fi
+  echo $! > "$QEL_STANDIN_DIR/child-pid.tmp"
+  mv "$QEL_STANDIN_DIR/child-pid.tmp" "$QEL_STANDIN_DIR/child-pid"
+  trap 'exit 0' TERM
   echo ready
-  while :; do sleep 0.1; done
+  while :; do sleep 1 & wait $!; done
 fi
 echo "saida do cliente"
 exit "${QEL_STANDIN_CODE:-0}"
 )SH";
 
-// Stand-in for pkill: notes its arguments, then sends the end signal to the
-// children of the process named by "-TERM -P <pid>".
-QByteArray pkillStandin(const QString& logPath)
+// True once the process has ended: gone, or a zombie that only waits to be
+// reaped (orphans need not be reaped at once here).
+bool processEnded(qint64 pid)
 {
-    return "PATH=/usr/bin:/bin\nprintf '%s\\n' \"$*\" >> '" + logPath.toLocal8Bit() + "'\n" + R"SH(
-[ "$1" = -TERM ] && [ "$2" = -P ] || exit 1
-parent=$3
-for s in /proc/[0-9]*/stat; do
-  read -r line < "$s" 2>/dev/null || continue
-  rest=${line##*) }
-  read -r _state ppid _ <<< "$rest"
-  if [ "$ppid" = "$parent" ]; then
-    pid=${s#/proc/}; pid=${pid%/stat}
-    kill -TERM "$pid" 2>/dev/null
-  fi
-done
-exit 0
-)SH";
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    if (close < 0)
+        return true;
+    const QByteArray state = line.mid(close + 2, 1);
+    return state == "Z" || state == "X";
 }
 
 class ProbeClient : public ClientPanel
@@ -141,8 +147,7 @@ class TestClientPanel : public QObject
 
 private:
     QTemporaryDir root;
-    QString binDir;   // on the test's PATH: the pkill stand-in
-    QString pkillLog;
+    QString binDir;   // first on the test's PATH; holds no Wine
     QString originalCwd;
 
     QString makeClient(const QString& folderName, const QString& exeName)
@@ -178,16 +183,14 @@ private Q_SLOTS:
         QVERIFY(root.isValid());
         originalCwd = QDir::currentPath();
         binDir = root.filePath(QStringLiteral("bin"));
-        pkillLog = root.filePath(QStringLiteral("pkill.log"));
-        QVERIFY(TestFiles::writeScript(binDir + QStringLiteral("/pkill"), pkillStandin(pkillLog)));
+        QVERIFY(QDir().mkpath(binDir));
         qputenv("PATH", (binDir + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
     }
 
     void init()
     {
         Dialogs::clear();
-        QFile::remove(pkillLog);
-        QFile::remove(root.filePath(QStringLiteral("child-term")));
+        QFile::remove(root.filePath(QStringLiteral("child-pid")));
         QDir::setCurrent(originalCwd);
     }
 
@@ -454,17 +457,46 @@ private Q_SLOTS:
         QCOMPARE(colour, QStringLiteral("#ff453a"));
     }
 
+    // Starts the client in the given stand-in mode and returns the pid of
+    // the child it started (0 on failure).
+    qint64 startWithChild(ProbeClient& panel, const QByteArray& mode)
+    {
+        const QString tag = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+                            + QString::fromLatin1(QTest::currentDataTag());
+        prepare(panel, makeWine(QStringLiteral("w-") + tag), makeClient(QStringLiteral("c-") + tag, QStringLiteral("QEL.exe")),
+                root.filePath(tag + QStringLiteral(".log")), mode);
+        panel.startServer();
+        if (!panel.isRunning())
+            return 0;
+        const QString pidFile = root.filePath(QStringLiteral("child-pid"));
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, kLongWait))
+            return 0;
+        if (!QTest::qWaitFor([&] { return TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1; },
+                             kLongWait))
+            return 0;
+        return TestFiles::read(pidFile).trimmed().toLongLong();
+    }
+
+    void stopEndsClientAndChildren_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<bool>("childIgnoresTerm");
+        QTest::newRow("child ends on the signal") << QByteArray("wait") << false;
+        QTest::newRow("child ignores the signal") << QByteArray("stubborn") << true;
+    }
+
+    // The client exits at once on the end signal, before anything could look
+    // up its children by parent; the child must still end: on the signal, or
+    // by the kill once the 5 s grace is over.
     void stopEndsClientAndChildren()
     {
-        const QString logPath = root.filePath(QStringLiteral("stop.log"));
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, childIgnoresTerm);
         ProbeClient panel;
         QSignalSpy status(&panel, &ServerPanel::statusChanged);
-        prepare(panel, makeWine(QStringLiteral("wstop")), makeClient(QStringLiteral("stop"), QStringLiteral("QEL.exe")),
-                logPath, "wait");
-        panel.startServer();
-        QVERIFY(panel.isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
-        const qint64 pid = panel.currentProcess()->processId();
+        const qint64 child = startWithChild(panel, mode);
+        QVERIFY(child > 0);
+        QVERIFY(!processEnded(child));
 
         // A second start while it runs does nothing.
         const int before = TestLog::entries(panel.logWidget()).size();
@@ -472,30 +504,74 @@ private Q_SLOTS:
         QCOMPARE(TestLog::entries(panel.logWidget()).size(), before);
         QCOMPARE(Dialogs::shown().size(), 0);
 
+        QElapsedTimer clock;
+        clock.start();
         panel.stopServer();
         QCOMPARE(bodies(panel.logWidget()).last(), QStringLiteral("■ Parando Cliente QEL …"));
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
         QCOMPARE(status.size(), 2);
         QCOMPARE(bodies(panel.logWidget()).last(), QStringLiteral("○ Cliente QEL offline (código 0)"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pkillLog), kLongWait);
-        QCOMPARE(QString::fromLocal8Bit(TestFiles::read(pkillLog)), QStringLiteral("-TERM -P %1\n").arg(pid));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root.filePath(QStringLiteral("child-term"))), kLongWait);
+        // The client itself went at once, not by the kill.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        if (childIgnoresTerm) {
+            QTest::qWait(2000);
+            QVERIFY(!processEnded(child));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), kLongWait);
+        if (childIgnoresTerm)
+            QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
+        else
+            QVERIFY2(clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
     }
 
-    void stopAndWaitAlsoEndsChildren()
+    void stopAndWaitEndsChildren_data()
     {
-        const QString logPath = root.filePath(QStringLiteral("stopwait.log"));
+        stopEndsClientAndChildren_data();
+    }
+
+    // The window's destructor road: by the time stopAndWait returns,
+    // everything the client started has ended.
+    void stopAndWaitEndsChildren()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, childIgnoresTerm);
         ProbeClient panel;
-        prepare(panel, makeWine(QStringLiteral("wsw")), makeClient(QStringLiteral("sw"), QStringLiteral("QEL.exe")),
-                logPath, "wait");
-        panel.startServer();
-        QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
-        const qint64 pid = panel.currentProcess()->processId();
-        panel.stopAndWait(5000);
-        QVERIFY(!panel.isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pkillLog), kLongWait);
-        QCOMPARE(QString::fromLocal8Bit(TestFiles::read(pkillLog)), QStringLiteral("-TERM -P %1\n").arg(pid));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root.filePath(QStringLiteral("child-term"))), kLongWait);
+        const qint64 child = startWithChild(panel, mode);
+        QVERIFY(child > 0);
+        QElapsedTimer clock;
+        clock.start();
+        panel.stopAndWait(3000);
+        QVERIFY(!panel.isRunning() || panel.currentProcess() == nullptr
+                || panel.currentProcess()->state() == QProcess::NotRunning);
+        QVERIFY(processEnded(child));
+        if (childIgnoresTerm)
+            QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
+        else
+            QVERIFY2(clock.elapsed() < 2900, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // "Parar", then the window goes away before the grace is over: the
+    // panel's end still ends the child that ignored the signal.
+    void destroyedDuringGraceEndsChildren()
+    {
+        auto panel = std::make_unique<ProbeClient>();
+        const qint64 child = startWithChild(*panel, "stubborn");
+        QVERIFY(child > 0);
+        panel->stopServer();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isRunning(), kLongWait);
+        QVERIFY(!processEnded(child));
+        panel.reset();
+        QVERIFY(processEnded(child));
+    }
+
+    // A client still running when its panel goes away ends with its group.
+    void destroyedWhileRunningEndsChildren()
+    {
+        auto panel = std::make_unique<ProbeClient>();
+        const qint64 child = startWithChild(*panel, "wait");
+        QVERIFY(child > 0);
+        panel.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), 2000);
     }
 };
 
