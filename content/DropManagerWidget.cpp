@@ -48,11 +48,20 @@ QTableWidget* makeTable(int rows, const QStringList& headers, QWidget* parent)
     return table;
 }
 
-QPushButton* makeButton(const QString& text, QWidget* parent)
+// A button of the page: the dark secondary look unless a colour is given.
+QPushButton* makeButton(const QString& text, QWidget* parent, const QString& accent = QString())
 {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(accent.isEmpty() ? QelTheme::secondaryButtonStyle(QelTheme::Dark)
+                                      : QelTheme::accentButtonStyle(accent));
     return b;
+}
+
+// Gives a column at least the given width, and more when its header needs it.
+void setColumnWidthAtLeast(QTableWidget* table, int column, int width)
+{
+    table->setColumnWidth(column, qMax(width, table->horizontalHeader()->sectionSizeHint(column)));
 }
 
 int* slotField(MobDropSlot& slot, int column)
@@ -136,17 +145,18 @@ QWidget* DropManagerWidget::buildMobTab()
                           right);
     slotTable->setObjectName(QStringLiteral("dropSlotTable"));
     slotTable->setAlternatingRowColors(true);
-    slotTable->setColumnWidth(SlotCol, 42);
-    slotTable->setColumnWidth(ItemIdCol, 62);
-    slotTable->setColumnWidth(NameCol, 180);
+    setColumnWidthAtLeast(slotTable, SlotCol, 42);
+    setColumnWidthAtLeast(slotTable, ItemIdCol, 62);
+    setColumnWidthAtLeast(slotTable, NameCol, 180);
+    for (int c = Ef1Col; c <= V3Col; ++c)
+        setColumnWidthAtLeast(slotTable, c, 56);
     rightLayout->addWidget(slotTable, 1);
 
     auto* buttons = new QHBoxLayout;
     auto* pick = makeButton(QStringLiteral("Buscar item…"), right);
     auto* clear = makeButton(QStringLiteral("Limpar slot"), right);
     auto* copy = makeButton(QStringLiteral("Copiar de outro mob…"), right);
-    auto* save = makeButton(QStringLiteral("Salvar mob"), right);
-    save->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#50b86c")));
+    auto* save = makeButton(QStringLiteral("Salvar mob"), right, QStringLiteral("#50b86c"));
     buttons->addWidget(pick);
     buttons->addWidget(clear);
     buttons->addWidget(copy);
@@ -157,6 +167,8 @@ QWidget* DropManagerWidget::buildMobTab()
     splitter->addWidget(left);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
+    // Room for the mob labels at first; the operator can move the handle.
+    splitter->setSizes({360, 740});
 
     connect(filterEdit, &QLineEdit::textChanged, this, &DropManagerWidget::onMobFilterChanged);
     connect(mobList, &QListWidget::currentRowChanged, this, [this](int) { loadSelectedMob(); });
@@ -186,16 +198,15 @@ QWidget* DropManagerWidget::buildTaxTab()
                          page);
     taxTable->setObjectName(QStringLiteral("dropTaxTable"));
     taxTable->setAlternatingRowColors(true);
-    taxTable->setColumnWidth(TaxSlotCol, 50);
-    taxTable->setColumnWidth(TaxGroupCol, 230);
-    taxTable->setColumnWidth(TaxValueCol, 140);
+    setColumnWidthAtLeast(taxTable, TaxSlotCol, 50);
+    setColumnWidthAtLeast(taxTable, TaxGroupCol, 230);
+    setColumnWidthAtLeast(taxTable, TaxValueCol, 140);
     layout->addWidget(taxTable, 1);
 
     auto* buttons = new QHBoxLayout;
     auto* common = makeButton(QStringLiteral("Preset comum (500)"), page);
     auto* rare = makeButton(QStringLiteral("Preset raro (2000)"), page);
-    auto* save = makeButton(QStringLiteral("Salvar gameconfig.txt"), page);
-    save->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#3d8fd4")));
+    auto* save = makeButton(QStringLiteral("Salvar gameconfig.txt"), page, QStringLiteral("#3d8fd4"));
     buttons->addWidget(common);
     buttons->addWidget(rare);
     buttons->addStretch(1);
@@ -222,14 +233,13 @@ QWidget* DropManagerWidget::buildBlockedTab()
     layout->addWidget(label);
     blockedTable = makeTable(0, {QStringLiteral("Item ID"), QStringLiteral("Nome / nota")}, page);
     blockedTable->setObjectName(QStringLiteral("dropBlockedTable"));
-    blockedTable->setColumnWidth(BlockedIdCol, 90);
+    setColumnWidthAtLeast(blockedTable, BlockedIdCol, 90);
     layout->addWidget(blockedTable, 1);
 
     auto* buttons = new QHBoxLayout;
     auto* add = makeButton(QStringLiteral("Adicionar"), page);
     auto* remove = makeButton(QStringLiteral("Remover"), page);
-    auto* save = makeButton(QStringLiteral("Salvar BlockDropItem.txt"), page);
-    save->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#e67e22")));
+    auto* save = makeButton(QStringLiteral("Salvar BlockDropItem.txt"), page, QStringLiteral("#e67e22"));
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch(1);

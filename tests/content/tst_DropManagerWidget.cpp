@@ -3,12 +3,14 @@
 #include "DropFixtures.h"
 #include "DropManagerWidget.h"
 #include "ItemCatalog.h"
+#include "QelTheme.h"
 #include "TempRelease.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -656,6 +658,24 @@ private Q_SLOTS:
         QCOMPARE(blockedTable(&p.widget)->horizontalHeaderItem(1)->text(), QStringLiteral("Nome / nota"));
         QCOMPARE(p.widget.findChild<QLineEdit*>()->placeholderText(), QStringLiteral("Filtrar mob (nome, arquivo, level)…"));
         QCOMPARE(p.widget.findChild<QLineEdit*>()->objectName(), QStringLiteral("QelInputSearch"));
+    }
+
+    // In the dark look (bold, padded headers) no column header is cut.
+    void headersFitInTheDarkLook()
+    {
+        QelTheme::apply(*qApp, QelTheme::Dark);
+        {
+            Page p;
+            open(p);
+            p.widget.show();
+            for (QTableWidget* t : {slotTable(&p.widget), taxTable(&p.widget), blockedTable(&p.widget)}) {
+                for (int c = 0; c + 1 < t->columnCount(); ++c)
+                    QVERIFY2(t->columnWidth(c) >= t->horizontalHeader()->sectionSizeHint(c),
+                             qPrintable(t->horizontalHeaderItem(c)->text()));
+            }
+            QVERIFY(slotTable(&p.widget)->columnWidth(1) >= 62);
+        }
+        qApp->setStyleSheet(QString());
     }
 };
 
