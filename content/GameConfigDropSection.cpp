@@ -33,7 +33,7 @@ static bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-QList<int> GameConfigDropSection::integersIn(const QString& text)
+QList<int> GameConfigDropSection::integersIn(const QString& text, QStringList* tokens)
 {
     QList<int> values;
     const qsizetype n = text.size();
@@ -48,16 +48,22 @@ QList<int> GameConfigDropSection::integersIn(const QString& text)
         while (j < n && isAsciiDigit(text.at(j)))
             ++j;
         const qsizetype from = negative ? i - 1 : i;
+        const QString token = text.mid(from, j - from);
         bool ok = false;
-        const int v = text.mid(from, j - from).toInt(&ok, 10);
+        const int v = token.toInt(&ok, 10);
         values.append(ok ? v : 0);
+        if (tokens)
+            tokens->append(token);
         i = j;
     }
     return values;
 }
 
-void GameConfigDropSection::locate(const QList<QByteArray>& lines, int* header, int* end, int* taxes)
+void GameConfigDropSection::locate(const QList<QByteArray>& lines, int* header, int* end, int* taxes,
+                                   QStringList* tokens)
 {
+    if (tokens)
+        tokens->clear();
     int h = -1;
     int e = -1;
     int local[kSlots];
@@ -75,13 +81,16 @@ void GameConfigDropSection::locate(const QList<QByteArray>& lines, int* header, 
                 h = i;
             continue;
         }
-        const QList<int> values = integersIn(t);
+        QStringList texts;
+        const QList<int> values = integersIn(t, &texts);
         if (values.isEmpty()) {
             e = i;
             break;
         }
-        for (const int v : values) {
-            out[count++] = v;
+        for (int n = 0; n < values.size(); ++n) {
+            out[count++] = values.at(n);
+            if (tokens)
+                tokens->append(texts.at(n));
             if (count == kSlots) {
                 e = i + 1;
                 break;
@@ -96,7 +105,15 @@ void GameConfigDropSection::locate(const QList<QByteArray>& lines, int* header, 
         *end = e;
 }
 
-QList<QByteArray> GameConfigDropSection::sectionLines(const int* taxes, const QByteArray& eol)
+QList<QByteArray> GameConfigDropSection::valueTexts(const int* taxes)
+{
+    QList<QByteArray> values;
+    for (int k = 0; k < kSlots; ++k)
+        values.append(QByteArray::number(taxes[k]));
+    return values;
+}
+
+QList<QByteArray> GameConfigDropSection::sectionLines(const QList<QByteArray>& values, const QByteArray& eol)
 {
     QList<QByteArray> out;
     out.append(QByteArray("Game server drop") + eol);
@@ -105,7 +122,7 @@ QList<QByteArray> GameConfigDropSection::sectionLines(const int* taxes, const QB
         for (int k = first; k < qMin(first + 10, kSlots); ++k) {
             if (k > first)
                 line += ' ';
-            line += QByteArray::number(taxes[k]);
+            line += k < values.size() ? values.at(k) : QByteArray::number(kDefaultTax);
         }
         out.append(line + eol);
     }
@@ -118,7 +135,7 @@ static bool endsWithCrLf(const QByteArray& line)
 }
 
 QList<QByteArray> GameConfigDropSection::replaced(const QList<QByteArray>& lines, int header, int end,
-                                                  const int* taxes, int* newHeader)
+                                                  const QList<QByteArray>& values, int* newHeader)
 {
     QList<QByteArray> out;
     if (header >= 0 && header < lines.size()) {
@@ -126,7 +143,7 @@ QList<QByteArray> GameConfigDropSection::replaced(const QList<QByteArray>& lines
         out = lines.mid(0, header);
         if (newHeader)
             *newHeader = int(out.size());
-        out += sectionLines(taxes, eol);
+        out += sectionLines(values, eol);
         if (end >= 0 && end < lines.size())
             out += lines.mid(end);
         return out;
@@ -144,6 +161,6 @@ QList<QByteArray> GameConfigDropSection::replaced(const QList<QByteArray>& lines
     }
     if (newHeader)
         *newHeader = int(out.size());
-    out += sectionLines(taxes, eol);
+    out += sectionLines(values, eol);
     return out;
 }

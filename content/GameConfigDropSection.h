@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The drop section of the GameServer's gameconfig.txt, found and replaced on
 // the file's raw bytes so every other line keeps its bytes (other tools edit
@@ -32,23 +33,28 @@ public:
     static QString lineText(const QByteArray& line);
     static bool isHeader(const QString& trimmed);
     // The integers of a text in order; a value outside 32 bits reads as 0.
-    static QList<int> integersIn(const QString& text);
+    // tokens, when not null, receives each one's text as written.
+    static QList<int> integersIn(const QString& text, QStringList* tokens = nullptr);
 
     // Finds the section: header is its header line's index, end the index of
     // the first line after its values (both -1 without a header). taxes, when
-    // not null, receives the 64 taxes (400 where the section gives none).
-    static void locate(const QList<QByteArray>& lines, int* header, int* end, int* taxes);
+    // not null, receives the 64 taxes (400 where the section gives none);
+    // tokens, when not null, the text of each value the section gives.
+    static void locate(const QList<QByteArray>& lines, int* header, int* end, int* taxes,
+                       QStringList* tokens = nullptr);
 
-    // The 8 lines of a section with these taxes, each ended by eol.
-    static QList<QByteArray> sectionLines(const int* taxes, const QByteArray& eol);
+    // The 64 taxes in decimal.
+    static QList<QByteArray> valueTexts(const int* taxes);
+    // The 8 lines of a section with these 64 value texts, each ended by eol.
+    static QList<QByteArray> sectionLines(const QList<QByteArray>& values, const QByteArray& eol);
 
     // The file's lines with lines header..end-1 replaced by the section; with
     // header -1 the section is appended (after an empty line when the last
     // line is not blank). newHeader receives the index of the written header.
     // The section's lines end like the file's (CR LF when the replaced header,
     // or else the first line, ends so).
-    static QList<QByteArray> replaced(const QList<QByteArray>& lines, int header, int end, const int* taxes,
-                                      int* newHeader);
+    static QList<QByteArray> replaced(const QList<QByteArray>& lines, int header, int end,
+                                      const QList<QByteArray>& values, int* newHeader);
 
 private:
     GameConfigDropSection() = delete;

@@ -158,8 +158,10 @@ void MobDropModel::setGameServerPath(const QString& path)
     clearCurrentMob();
     taxesState = NotLoaded;
     blockedState = NotLoaded;
-    for (int k = 0; k < kSlots; ++k)
+    for (int k = 0; k < kSlots; ++k) {
         dropTaxes[k] = 0;
+        loadedTaxes[k] = 0;
+    }
     blockedItems.clear();
     configLines.clear();
     dropHeaderLine = -1;
@@ -386,6 +388,7 @@ bool MobDropModel::loadDropTaxes()
     for (const QByteArray& line : lines)
         configLines.append(GameConfigDropSection::lineText(line));
     GameConfigDropSection::locate(lines, &dropHeaderLine, &dropEndLine, dropTaxes);
+    std::copy(dropTaxes, dropTaxes + kSlots, loadedTaxes);
     taxesState = Loaded;
     return true;
 }
@@ -415,9 +418,18 @@ bool MobDropModel::saveDropTaxes(QString* error)
     const QList<QByteArray> lines = GameConfigDropSection::splitLines(raw);
     int header = -1;
     int end = -1;
-    GameConfigDropSection::locate(lines, &header, &end, nullptr);
+    int current[kSlots];
+    QStringList tokens;
+    GameConfigDropSection::locate(lines, &header, &end, current, &tokens);
+    // A changed tax is written in decimal; an unchanged one as the file
+    // holds it (a value beyond 32 bits, which reads as 0, stays as written).
+    QList<QByteArray> values = GameConfigDropSection::valueTexts(dropTaxes);
+    for (int k = 0; k < kSlots && k < tokens.size(); ++k) {
+        if (dropTaxes[k] == loadedTaxes[k])
+            values[k] = tokens.at(k).toLatin1();
+    }
     int newHeader = -1;
-    const QList<QByteArray> out = GameConfigDropSection::replaced(lines, header, end, dropTaxes, &newHeader);
+    const QList<QByteArray> out = GameConfigDropSection::replaced(lines, header, end, values, &newHeader);
 
     QString why;
     if (!SafeFile::write(path, out.join(), &why))
@@ -427,6 +439,7 @@ bool MobDropModel::saveDropTaxes(QString* error)
         configLines.append(GameConfigDropSection::lineText(line));
     dropHeaderLine = newHeader;
     dropEndLine = newHeader + GameConfigDropSection::kWrittenLines;
+    std::copy(dropTaxes, dropTaxes + kSlots, loadedTaxes);
     return true;
 }
 

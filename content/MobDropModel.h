@@ -55,7 +55,8 @@ public:
     // gameconfig.txt: true also when the file is missing (64 taxes of 400).
     bool loadDropTaxes();
     // Re-reads gameconfig.txt and replaces only its drop section (appends one
-    // when there is none); refused unless the taxes were loaded from this
+    // when there is none); taxes the operator did not change keep the text
+    // the file holds for them. Refused unless the taxes were loaded from this
     // folder, and when the file exists but cannot be read.
     bool saveDropTaxes(QString* error);
     // BlockDropItem.txt: true also when the file is missing (empty list).
@@ -93,6 +94,9 @@ private:
     // The slots as read from the current file (or as last saved): a field is
     // written back only when dropSlots differs from it.
     MobDropSlot loadedSlots[kSlots];
+    // The taxes as loaded (or as last saved): a tax equal to it is written
+    // back as the file holds it now.
+    int loadedTaxes[kSlots] = {};
     QString backupPath;
     LoadState taxesState = NotLoaded;
     LoadState blockedState = NotLoaded;

@@ -139,7 +139,8 @@ private Q_SLOTS:
         int taxes[64];
         for (int k = 0; k < 64; ++k)
             taxes[k] = k == 9 ? -5 : 400;
-        const QList<QByteArray> lines = GameConfigDropSection::sectionLines(taxes, "\n");
+        const QList<QByteArray> lines =
+            GameConfigDropSection::sectionLines(GameConfigDropSection::valueTexts(taxes), "\n");
         QCOMPARE(lines.size(), 8);
         QCOMPARE(lines.at(0), QByteArray("Game server drop\n"));
         QCOMPARE(lines.at(1), QByteArray("400 400 400 400 400 400 400 400 400 -5\n"));
@@ -235,6 +236,25 @@ private Q_SLOTS:
                                   + section + "Modo: PvP\n# coment\xe1rio final \xff\n";
         QCOMPARE(TestFiles::read(config(r)), expect);
         QVERIFY(!TestFiles::read(config(r)).contains("\xef\xbf\xbd"));
+    }
+
+    // Taxes the operator did not change keep the text the file holds for
+    // them, also one beyond 32 bits (read as 0) and one edited on disk since the load.
+    void untouchedTaxesKeepTheirText()
+    {
+        TempRelease r;
+        QVERIFY(TestFiles::write(config(r), "Game server drop\n0400 99999999999 -0 7 5\nFim: x\n"));
+        MobDropModel m;
+        m.setGameServerPath(r.gameServer());
+        QVERIFY(m.loadDropTaxes());
+        QCOMPARE(taxList(m).mid(0, 6), (QList<int>{400, 0, 0, 7, 5, 400}));
+        m.dropTaxes[3] = 8;
+        QVERIFY(TestFiles::write(config(r), "Game server drop\n0400 99999999999 -0 7 55\nFim: x\n"));
+        QString error;
+        QVERIFY2(m.saveDropTaxes(&error), qPrintable(error));
+        QByteArray expect = defaultSection();
+        expect.replace("drop\n400 400 400 400 400 ", "drop\n0400 99999999999 -0 8 55 ");
+        QCOMPARE(TestFiles::read(config(r)), expect + "Fim: x\n");
     }
 
     // A file that cannot be read is never written.
