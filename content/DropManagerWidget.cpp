@@ -1,14 +1,644 @@
 #include "DropManagerWidget.h"
 
+#include "ApplyPipeline.h"
+#include "Dialogs.h"
+#include "ItemCatalog.h"
+#include "QelTheme.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Slot table columns.
+enum SlotColumn { SlotCol = 0, ItemIdCol, NameCol, Ef1Col, V1Col, Ef2Col, V2Col, Ef3Col, V3Col, SlotColumns };
+// Tax table columns.
+enum TaxColumn { TaxSlotCol = 0, TaxGroupCol, TaxValueCol, TaxChanceCol, TaxColumns };
+// Blocked table columns.
+enum BlockedColumn { BlockedIdCol = 0, BlockedNameCol, BlockedColumns };
+
+const char kEmptyRowColor[] = "#666680";
+
+// A typed number: decimal 32-bit; anything else reads as 0.
+int cellNumber(const QTableWidgetItem* item)
+{
+    if (!item)
+        return 0;
+    bool ok = false;
+    const int v = item->text().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+QTableWidget* makeTable(int rows, const QStringList& headers, QWidget* parent)
+{
+    auto* table = new QTableWidget(rows, int(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+// A button of the page: the dark secondary look unless a colour is given.
+QPushButton* makeButton(const QString& text, QWidget* parent, const QString& accent = QString())
+{
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(accent.isEmpty() ? QelTheme::secondaryButtonStyle(QelTheme::Dark)
+                                      : QelTheme::accentButtonStyle(accent));
+    return b;
+}
+
+// Gives a column at least the given width, and more when its header needs it.
+void setColumnWidthAtLeast(QTableWidget* table, int column, int width)
+{
+    table->setColumnWidth(column, qMax(width, table->horizontalHeader()->sectionSizeHint(column)));
+}
+
+int* slotField(MobDropSlot& slot, int column)
+{
+    switch (column) {
+    case ItemIdCol:
+        return &slot.itemId;
+    case Ef1Col:
+        return &slot.ef1;
+    case V1Col:
+        return &slot.v1;
+    case Ef2Col:
+        return &slot.ef2;
+    case V2Col:
+        return &slot.v2;
+    case Ef3Col:
+        return &slot.ef3;
+    case V3Col:
+        return &slot.v3;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
 
 DropManagerWidget::DropManagerWidget(QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Drop de monstros"), this);
-    label->setStyleSheet(QStringLiteral("color: #7a7a98;"));
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* help = new QLabel(this);
+    help->setTextFormat(Qt::RichText);
+    help->setWordWrap(true);
+    help->setStyleSheet(QStringLiteral("color: #9898b0; padding: 4px 0 8px 0;"));
+    help->setText(QStringLiteral(
+        "Configure o <b>inventario de drop</b> de cada mob (<code>npc/NomeMob</code>), as <b>taxas globais</b> por "
+        "slot em <code>gameconfig.txt</code> e itens bloqueados. Apos salvar: <code>/admin +reloadnpc</code> e "
+        "<code>/admin +reloadall</code> no jogo."));
+    layout->addWidget(help);
+
+    tabs = new QTabWidget(this);
+    tabs->addTab(buildMobTab(), QStringLiteral("Drop por Mob"));
+    tabs->addTab(buildTaxTab(), QStringLiteral("Taxas Globais"));
+    tabs->addTab(buildBlockedTab(), QStringLiteral("Itens Bloqueados"));
+    layout->addWidget(tabs, 1);
+}
+
+DropManagerWidget::~DropManagerWidget() = default;
+
+QWidget* DropManagerWidget::buildMobTab()
+{
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    filterEdit = new QLineEdit(left);
+    filterEdit->setPlaceholderText(QStringLiteral("Filtrar mob (nome, arquivo, level)…"));
+    QelTheme::styleLineEdit(filterEdit, QelTheme::Search);
+    leftLayout->addWidget(filterEdit);
+    mobList = new QListWidget(left);
+    mobList->setObjectName(QStringLiteral("dropMobList"));
+    mobList->setMinimumWidth(220);
+    leftLayout->addWidget(mobList, 1);
+
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    infoLabel = new QLabel(QStringLiteral("Selecione um mob."), right);
+    infoLabel->setObjectName(QStringLiteral("dropMobInfo"));
+    infoLabel->setTextFormat(Qt::RichText);
+    infoLabel->setWordWrap(true);
+    infoLabel->setStyleSheet(QStringLiteral("color: #6a6a88; font-size: 11px;"));
+    rightLayout->addWidget(infoLabel);
+    slotTable = makeTable(MobDropModel::kSlots,
+                          {QStringLiteral("Slot"), QStringLiteral("Item ID"), QStringLiteral("Nome"),
+                           QStringLiteral("EF1"), QStringLiteral("V1"), QStringLiteral("EF2"), QStringLiteral("V2"),
+                           QStringLiteral("EF3"), QStringLiteral("V3")},
+                          right);
+    slotTable->setObjectName(QStringLiteral("dropSlotTable"));
+    slotTable->setAlternatingRowColors(true);
+    setColumnWidthAtLeast(slotTable, SlotCol, 42);
+    setColumnWidthAtLeast(slotTable, ItemIdCol, 62);
+    setColumnWidthAtLeast(slotTable, NameCol, 180);
+    for (int c = Ef1Col; c <= V3Col; ++c)
+        setColumnWidthAtLeast(slotTable, c, 56);
+    rightLayout->addWidget(slotTable, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* pick = makeButton(QStringLiteral("Buscar item…"), right);
+    auto* clear = makeButton(QStringLiteral("Limpar slot"), right);
+    auto* copy = makeButton(QStringLiteral("Copiar de outro mob…"), right);
+    auto* save = makeButton(QStringLiteral("Salvar mob"), right, QStringLiteral("#50b86c"));
+    buttons->addWidget(pick);
+    buttons->addWidget(clear);
+    buttons->addWidget(copy);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    rightLayout->addLayout(buttons);
+
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    // Room for the mob labels at first; the operator can move the handle.
+    splitter->setSizes({360, 740});
+
+    connect(filterEdit, &QLineEdit::textChanged, this, &DropManagerWidget::onMobFilterChanged);
+    connect(mobList, &QListWidget::currentRowChanged, this, [this](int) { loadSelectedMob(); });
+    connect(pick, &QPushButton::clicked, this, &DropManagerWidget::onPickItemForSlot);
+    connect(clear, &QPushButton::clicked, this, &DropManagerWidget::onClearSlot);
+    connect(copy, &QPushButton::clicked, this, &DropManagerWidget::onCopyFromMob);
+    connect(save, &QPushButton::clicked, this, &DropManagerWidget::onSaveMob);
+    connect(slotTable, &QTableWidget::cellChanged, this, &DropManagerWidget::onMobTableChanged);
+    return splitter;
+}
+
+QWidget* DropManagerWidget::buildTaxTab()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(page);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #9898b0;"));
+    label->setText(QStringLiteral(
+        "Cada valor corresponde ao <b>slot 0–63</b> do inventario de drop. Valores maiores = drop mais raro "
+        "(divisor na rolagem). 100 = neutro; 400 ≈ 4× mais raro que o padrao do slot."));
     layout->addWidget(label);
-    layout->addStretch(1);
+    taxTable = makeTable(MobDropModel::kSlots,
+                         {QStringLiteral("Slot"), QStringLiteral("Grupo"), QStringLiteral("Taxa (gameconfig)"),
+                          QStringLiteral("Chance aprox.")},
+                         page);
+    taxTable->setObjectName(QStringLiteral("dropTaxTable"));
+    taxTable->setAlternatingRowColors(true);
+    setColumnWidthAtLeast(taxTable, TaxSlotCol, 50);
+    setColumnWidthAtLeast(taxTable, TaxGroupCol, 230);
+    setColumnWidthAtLeast(taxTable, TaxValueCol, 140);
+    layout->addWidget(taxTable, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* common = makeButton(QStringLiteral("Preset comum (500)"), page);
+    auto* rare = makeButton(QStringLiteral("Preset raro (2000)"), page);
+    auto* save = makeButton(QStringLiteral("Salvar gameconfig.txt"), page, QStringLiteral("#3d8fd4"));
+    buttons->addWidget(common);
+    buttons->addWidget(rare);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(common, &QPushButton::clicked, this, &DropManagerWidget::onTaxPresetCommon);
+    connect(rare, &QPushButton::clicked, this, &DropManagerWidget::onTaxPresetRare);
+    connect(save, &QPushButton::clicked, this, &DropManagerWidget::onSaveTaxes);
+    connect(taxTable, &QTableWidget::cellChanged, this, &DropManagerWidget::onTaxTableChanged);
+    return page;
+}
+
+QWidget* DropManagerWidget::buildBlockedTab()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(page);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #9898b0;"));
+    label->setText(QStringLiteral(
+        "Itens listados em <code>BlockDropItem.txt</code> nunca caem, mesmo estando no inventario do mob."));
+    layout->addWidget(label);
+    blockedTable = makeTable(0, {QStringLiteral("Item ID"), QStringLiteral("Nome / nota")}, page);
+    blockedTable->setObjectName(QStringLiteral("dropBlockedTable"));
+    setColumnWidthAtLeast(blockedTable, BlockedIdCol, 90);
+    layout->addWidget(blockedTable, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* add = makeButton(QStringLiteral("Adicionar"), page);
+    auto* remove = makeButton(QStringLiteral("Remover"), page);
+    auto* save = makeButton(QStringLiteral("Salvar BlockDropItem.txt"), page, QStringLiteral("#e67e22"));
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(add, &QPushButton::clicked, this, &DropManagerWidget::onAddBlockedRow);
+    connect(remove, &QPushButton::clicked, this, &DropManagerWidget::onRemoveBlockedRow);
+    connect(save, &QPushButton::clicked, this, &DropManagerWidget::onSaveBlocked);
+    connect(blockedTable, &QTableWidget::cellChanged, this, &DropManagerWidget::onBlockedTableChanged);
+    return page;
+}
+
+// ------------------------------------------------------------------ feeding
+
+void DropManagerWidget::setCatalog(const ItemCatalog* catalog)
+{
+    itemCatalog = catalog;
+}
+
+void DropManagerWidget::setGameServerPath(const QString& path)
+{
+    const QString before = model.gameServerPath;
+    model.setGameServerPath(path);
+    if (model.gameServerPath == before)
+        return;
+    // Another release: nothing of the previous one stays on screen.
+    updating = true;
+    infoLabel->setText(QStringLiteral("Selecione um mob."));
+    slotTable->clearContents();
+    taxTable->clearContents();
+    blockedTable->setRowCount(0);
+    updating = false;
+}
+
+void DropManagerWidget::reload()
+{
+    if (!model.scanMobs()) {
+        emit statusMessage(model.lastError, true);
+        rebuildMobList();
+        return;
+    }
+    QStringList problems;
+    if (!model.loadDropTaxes())
+        problems << QStringLiteral("Taxas: ") + model.lastError;
+    if (!model.loadBlockedItems())
+        problems << QStringLiteral("BlockDrop: ") + model.lastError;
+    rebuildMobList();
+    refreshTaxTable();
+    refreshBlockedTable();
+    if (problems.isEmpty())
+        emit statusMessage(QStringLiteral("Drop: %1 mobs em npc/, taxas e bloqueios carregados.").arg(model.mobs.size()),
+                           false);
+    else
+        emit statusMessage(QStringLiteral("Drop: %1 mobs em npc/. %2")
+                               .arg(model.mobs.size())
+                               .arg(problems.join(QStringLiteral(" · "))),
+                           true);
+}
+
+QString DropManagerWidget::itemLabel(int id) const
+{
+    if (id <= 0)
+        return QStringLiteral("—");
+    if (!itemCatalog)
+        return QString::number(id);
+    return itemCatalog->itemLabel(id);
+}
+
+// ----------------------------------------------------------------- mob list
+
+void DropManagerWidget::onMobFilterChanged(const QString&)
+{
+    rebuildMobList();
+}
+
+void DropManagerWidget::rebuildMobList()
+{
+    const QString filter = filterEdit->text().trimmed().toLower();
+    const QSignalBlocker block(mobList);
+    mobList->clear();
+    for (const MobDropEntry& e : model.mobs) {
+        const QString label = QStringLiteral("%1%2 — Lv %3 — %4")
+                                  .arg(e.inNpcGener ? QStringLiteral("★ ") : QStringLiteral("  "), e.fileName)
+                                  .arg(e.level)
+                                  .arg(e.name);
+        if (!filter.isEmpty() && !label.toLower().contains(filter) && !e.fileName.toLower().contains(filter))
+            continue;
+        auto* item = new QListWidgetItem(label, mobList);
+        item->setData(Qt::UserRole, e.fileName);
+    }
+    mobList->setCurrentRow(-1);
+}
+
+void DropManagerWidget::onMobSelected()
+{
+    loadSelectedMob();
+}
+
+void DropManagerWidget::loadSelectedMob()
+{
+    const QListWidgetItem* item = mobList->currentItem();
+    if (!item)
+        return;
+    if (!model.loadMobInventory(item->data(Qt::UserRole).toString())) {
+        emit statusMessage(model.lastError, true);
+        return;
+    }
+    showMobInfo();
+    refreshMobTable();
+}
+
+void DropManagerWidget::showMobInfo()
+{
+    QString name = model.currentMobFile;
+    int level = 0;
+    bool inGener = false;
+    for (const MobDropEntry& e : model.mobs) {
+        if (e.fileName == model.currentMobFile) {
+            name = e.name;
+            level = e.level;
+            inGener = e.inNpcGener;
+            break;
+        }
+    }
+    const QString file = model.currentMobFile.toHtmlEscaped();
+    // One pass, so a "%n" inside a mob's name is shown as it is.
+    infoLabel->setText(QStringLiteral("<b>%1</b> (%2) · Level <b>%3</b> · arquivo <code>npc/%4</code>%5")
+                           .arg(name.toHtmlEscaped(), file, QString::number(level), file,
+                                inGener ? QStringLiteral(" · <span style='color:#50b86c'>em NPCGener</span>")
+                                        : QString()));
+}
+
+// ------------------------------------------------------------------- tables
+
+void DropManagerWidget::setCellText(QTableWidget* table, int row, int column, const QString& text, bool editable)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    item->setText(text);
+    Qt::ItemFlags flags = item->flags();
+    if (editable)
+        flags |= Qt::ItemIsEditable;
+    else
+        flags &= ~Qt::ItemIsEditable;
+    item->setFlags(flags);
+}
+
+void DropManagerWidget::refreshMobTable()
+{
+    updating = true;
+    for (int s = 0; s < MobDropModel::kSlots; ++s) {
+        MobDropSlot& slot = model.dropSlots[s];
+        setCellText(slotTable, s, SlotCol, QString::number(s), false);
+        setCellText(slotTable, s, ItemIdCol, QString::number(slot.itemId), true);
+        setCellText(slotTable, s, NameCol, itemLabel(slot.itemId), false);
+        for (int c = Ef1Col; c <= V3Col; ++c)
+            setCellText(slotTable, s, c, QString::number(*slotField(slot, c)), true);
+        const QVariant colour = slot.itemId <= 0 ? QVariant(QColor(QLatin1String(kEmptyRowColor))) : QVariant();
+        for (int c = 0; c < SlotColumns; ++c)
+            slotTable->item(s, c)->setData(Qt::ForegroundRole, colour);
+        slotTable->item(s, SlotCol)
+            ->setToolTip(QStringLiteral("Taxa gameconfig: %1 · %2 · %3")
+                             .arg(model.dropTaxes[s])
+                             .arg(MobDropModel::slotGroupLabel(s),
+                                  MobDropModel::approximateChanceText(s, model.dropTaxes[s])));
+    }
+    updating = false;
+}
+
+void DropManagerWidget::refreshTaxTable()
+{
+    updating = true;
+    for (int s = 0; s < MobDropModel::kSlots; ++s) {
+        setCellText(taxTable, s, TaxSlotCol, QString::number(s), false);
+        setCellText(taxTable, s, TaxGroupCol, MobDropModel::slotGroupLabel(s), false);
+        setCellText(taxTable, s, TaxValueCol, QString::number(model.dropTaxes[s]), true);
+        setCellText(taxTable, s, TaxChanceCol, MobDropModel::approximateChanceText(s, model.dropTaxes[s]), false);
+    }
+    updating = false;
+}
+
+void DropManagerWidget::refreshBlockedTable()
+{
+    updating = true;
+    blockedTable->setRowCount(int(model.blockedItems.size()));
+    for (int i = 0; i < model.blockedItems.size(); ++i) {
+        const BlockedDropItem& b = model.blockedItems.at(i);
+        setCellText(blockedTable, i, BlockedIdCol, QString::number(b.itemId), true);
+        setCellText(blockedTable, i, BlockedNameCol, b.name, true);
+    }
+    updating = false;
+}
+
+int DropManagerWidget::selectedMobTableRow() const
+{
+    const QModelIndexList rows = slotTable->selectionModel()->selectedRows();
+    if (!rows.isEmpty())
+        return rows.first().row();
+    return slotTable->currentRow();
+}
+
+void DropManagerWidget::onMobTableChanged(int row, int column)
+{
+    if (updating || row < 0 || row >= MobDropModel::kSlots)
+        return;
+    MobDropSlot& slot = model.dropSlots[row];
+    int* field = slotField(slot, column);
+    if (!field)
+        return;
+    *field = cellNumber(slotTable->item(row, column));
+    if (column == ItemIdCol) {
+        updating = true;
+        setCellText(slotTable, row, NameCol, itemLabel(slot.itemId), false);
+        updating = false;
+    }
+}
+
+void DropManagerWidget::onTaxTableChanged(int row, int column)
+{
+    if (updating || row < 0 || row >= MobDropModel::kSlots || column != TaxValueCol)
+        return;
+    const QTableWidgetItem* item = taxTable->item(row, column);
+    if (!item)
+        return;
+    model.dropTaxes[row] = cellNumber(item);
+    updating = true;
+    setCellText(taxTable, row, TaxChanceCol, MobDropModel::approximateChanceText(row, model.dropTaxes[row]), false);
+    updating = false;
+    refreshMobTable();
+}
+
+void DropManagerWidget::onBlockedTableChanged(int row, int column)
+{
+    if (updating || row < 0 || row >= model.blockedItems.size())
+        return;
+    const QTableWidgetItem* item = blockedTable->item(row, column);
+    if (!item)
+        return;
+    BlockedDropItem& b = model.blockedItems[row];
+    if (column == BlockedIdCol)
+        b.itemId = cellNumber(item);
+    else if (column == BlockedNameCol)
+        b.name = item->text();
+}
+
+// ------------------------------------------------------------------ buttons
+
+int DropManagerWidget::pickItem()
+{
+    if (itemPicker)
+        return itemPicker(itemCatalog, this);
+    // The item pages' picker plugs in here: ItemSearchDialog over the
+    // catalogue, modal, no initial filter, its selectedId once accepted.
+    Dialogs::information(this, QStringLiteral("Itens"), QStringLiteral("Seletor de itens indisponivel."));
+    return 0;
+}
+
+QString DropManagerWidget::chooseSourceMob(const QStringList& fileNames)
+{
+    if (sourceMobChooser)
+        return sourceMobChooser(fileNames, this);
+    bool ok = false;
+    const QString choice = QInputDialog::getItem(this, QStringLiteral("Copiar drop"),
+                                                 QStringLiteral("Mob de origem:"), fileNames, 0, false, &ok);
+    return ok ? choice : QString();
+}
+
+void DropManagerWidget::onPickItemForSlot()
+{
+    if (!itemCatalog) {
+        Dialogs::information(this, QStringLiteral("Itens"), QStringLiteral("Catalogo de itens nao carregado."));
+        return;
+    }
+    const int row = selectedMobTableRow();
+    if (row < 0 || row >= MobDropModel::kSlots) {
+        Dialogs::information(this, QStringLiteral("Slot"), QStringLiteral("Selecione uma linha na tabela de slots."));
+        return;
+    }
+    const int id = pickItem();
+    if (id < 1)
+        return;
+    model.dropSlots[row].itemId = id;
+    updating = true;
+    setCellText(slotTable, row, ItemIdCol, QString::number(id), true);
+    if (slotTable->item(row, NameCol))
+        slotTable->item(row, NameCol)->setText(itemLabel(id));
+    updating = false;
+}
+
+void DropManagerWidget::onClearSlot()
+{
+    const int row = selectedMobTableRow();
+    if (row < 0 || row >= MobDropModel::kSlots)
+        return;
+    model.dropSlots[row] = MobDropSlot();
+    refreshMobTable();
+    slotTable->selectRow(row);
+}
+
+void DropManagerWidget::onCopyFromMob()
+{
+    QStringList names;
+    for (const MobDropEntry& e : model.mobs)
+        names << e.fileName;
+    const QString choice = chooseSourceMob(names);
+    if (choice.isEmpty())
+        return;
+    MobDropModel source;
+    source.setGameServerPath(model.gameServerPath);
+    if (!source.loadMobInventory(choice)) {
+        Dialogs::warning(this, QStringLiteral("Copiar"), source.lastError);
+        return;
+    }
+    for (int s = 0; s < MobDropModel::kSlots; ++s)
+        model.dropSlots[s] = source.dropSlots[s];
+    refreshMobTable();
+    emit statusMessage(QStringLiteral("Drop copiado de %1").arg(choice), false);
+}
+
+void DropManagerWidget::applyTaxPreset(int tax)
+{
+    for (int s = 0; s < MobDropModel::kSlots; ++s)
+        model.dropTaxes[s] = tax;
+    refreshTaxTable();
+    refreshMobTable();
+}
+
+void DropManagerWidget::onTaxPresetCommon()
+{
+    applyTaxPreset(500);
+}
+
+void DropManagerWidget::onTaxPresetRare()
+{
+    applyTaxPreset(2000);
+}
+
+void DropManagerWidget::onSaveMob()
+{
+    QString error;
+    if (!model.saveMobInventory(&error)) {
+        Dialogs::warning(this, QStringLiteral("Salvar mob"), error);
+        emit statusMessage(error, true);
+        return;
+    }
+    const QString file = model.currentMobFile.toHtmlEscaped();
+    const QString saved = model.lastBackupPath().isEmpty()
+                              ? QStringLiteral("Mob <b>%1</b> salvo.").arg(file)
+                              : QStringLiteral("Mob <b>%1</b> salvo (backup .bak criado).").arg(file);
+    Dialogs::information(this, QStringLiteral("Salvo"),
+                         saved + QStringLiteral("\n\nNo jogo: <code>%1</code>").arg(ApplyPipeline::reloadHintFor(
+                                     QStringLiteral("drop"))));
+    emit statusMessage(QStringLiteral("Mob salvo: ") + model.currentMobFile, false);
+}
+
+void DropManagerWidget::onSaveTaxes()
+{
+    QString error;
+    if (!model.saveDropTaxes(&error)) {
+        Dialogs::warning(this, QStringLiteral("Salvar taxas"), error);
+        emit statusMessage(error, true);
+        return;
+    }
+    Dialogs::information(this, QStringLiteral("Salvo"),
+                         QStringLiteral("gameconfig.txt atualizado.\n\nNo jogo: <code>/admin +reloadall</code>"));
+    emit statusMessage(QStringLiteral("Taxas de drop salvas em gameconfig.txt"), false);
+}
+
+void DropManagerWidget::onSaveBlocked()
+{
+    QString error;
+    if (!model.saveBlockedItems(&error)) {
+        Dialogs::warning(this, QStringLiteral("Salvar bloqueados"), error);
+        emit statusMessage(error, true);
+        return;
+    }
+    Dialogs::information(this, QStringLiteral("Salvo"),
+                         QStringLiteral("BlockDropItem.txt atualizado.\n\nNo jogo: <code>/admin +reload blockitem</code>"));
+    emit statusMessage(QStringLiteral("Itens bloqueados salvos"), false);
+}
+
+void DropManagerWidget::onAddBlockedRow()
+{
+    BlockedDropItem item;
+    item.name = QStringLiteral("Novo item");
+    model.blockedItems.append(item);
+    refreshBlockedTable();
+    blockedTable->selectRow(blockedTable->rowCount() - 1);
+}
+
+void DropManagerWidget::onRemoveBlockedRow()
+{
+    const int row = blockedTable->currentRow();
+    if (row < 0 || row >= model.blockedItems.size())
+        return;
+    model.blockedItems.removeAt(row);
+    refreshBlockedTable();
 }

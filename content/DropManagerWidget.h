@@ -1,26 +1,100 @@
 #pragma once
 
+#include "MobDropModel.h"
+
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
-class ItemCatalog;
+#include <functional>
 
-// Section "Drop de monstros" of the events hub: a titled page until its editor is in place.
+class ItemCatalog;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class QTabWidget;
+
+// Section "Drop de monstros" of the events hub: the 64 drop slots of one mob
+// file of npc/ at a time, the global drop taxes of gameconfig.txt and the
+// never-drop list BlockDropItem.txt, on three tabs. Every cell edit goes
+// straight into the model; nothing reaches a file before its save button.
 class DropManagerWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit DropManagerWidget(QWidget* parent = nullptr);
+    // Opens the item picker over the catalogue; returns the chosen id, or 0
+    // when the operator cancelled.
+    using ItemPicker = std::function<int(const ItemCatalog* catalog, QWidget* parent)>;
+    // Asks which mob to copy the drops from; returns the chosen file name, or
+    // an empty text when the operator cancelled.
+    using SourceMobChooser = std::function<QString(const QStringList& fileNames, QWidget* parent)>;
 
-    void setCatalog(const ItemCatalog* catalog) { itemCatalog = catalog; }
-    void setGameServerPath(const QString& path) { gameServerPath = path; }
-    void reload() {}
+    explicit DropManagerWidget(QWidget* parent = nullptr);
+    ~DropManagerWidget() override;
+
+    void setCatalog(const ItemCatalog* catalog);
+    void setGameServerPath(const QString& path);
+    void reload();
+
+    // Replace the item picker and the source-mob question (tests, and the
+    // picker of the item pages).
+    void setItemPicker(ItemPicker picker) { itemPicker = std::move(picker); }
+    void setSourceMobChooser(SourceMobChooser chooser) { sourceMobChooser = std::move(chooser); }
+
+    const MobDropModel& dropModel() const { return model; }
+    // "—" for an id of 0 or less; the catalogue's label, or the id when there
+    // is no catalogue.
+    QString itemLabel(int id) const;
 
 Q_SIGNALS:
-    void statusMessage(const QString& text, bool isError);
+    void statusMessage(const QString& text, bool isError = false);
+
+private Q_SLOTS:
+    void onMobFilterChanged(const QString& text);
+    void onMobSelected();
+    void onSaveMob();
+    void onSaveTaxes();
+    void onSaveBlocked();
+    void onPickItemForSlot();
+    void onClearSlot();
+    void onCopyFromMob();
+    void onTaxPresetCommon();
+    void onTaxPresetRare();
+    void onMobTableChanged(int row, int column);
+    void onTaxTableChanged(int row, int column);
+    void onBlockedTableChanged(int row, int column);
+    void onAddBlockedRow();
+    void onRemoveBlockedRow();
 
 private:
-    QString gameServerPath;
+    QWidget* buildMobTab();
+    QWidget* buildTaxTab();
+    QWidget* buildBlockedTab();
+    void loadSelectedMob();
+    void rebuildMobList();
+    void refreshMobTable();
+    void refreshTaxTable();
+    void refreshBlockedTable();
+    int selectedMobTableRow() const;
+    void applyTaxPreset(int tax);
+    void setCellText(QTableWidget* table, int row, int column, const QString& text, bool editable);
+    void showMobInfo();
+    int pickItem();
+    QString chooseSourceMob(const QStringList& fileNames);
+
     const ItemCatalog* itemCatalog = nullptr;
+    MobDropModel model;
+    QLineEdit* filterEdit = nullptr;
+    QListWidget* mobList = nullptr;
+    QLabel* infoLabel = nullptr;
+    QTableWidget* slotTable = nullptr;
+    QTableWidget* taxTable = nullptr;
+    QTableWidget* blockedTable = nullptr;
+    QTabWidget* tabs = nullptr;
+    bool updating = false;
+
+    ItemPicker itemPicker;
+    SourceMobChooser sourceMobChooser;
 };
