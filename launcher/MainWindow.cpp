@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -78,6 +79,10 @@ MainWindow::~MainWindow()
     // that is half gone.
     gameProcess->disconnect(this);
     patcher->disconnect(this);
+    if (gameProcess->state() != QProcess::NotRunning) {
+        gameProcess->kill();
+        gameProcess->waitForFinished(3000);
+    }
 }
 
 void MainWindow::setupUi()
@@ -103,6 +108,7 @@ void MainWindow::setupUi()
     newsView = new QTextBrowser(left);
     newsView->setMinimumWidth(360);
     newsView->setStyleSheet(QString::fromLatin1(kNewsSheet));
+    newsView->document()->setDefaultStyleSheet(QStringLiteral("a { color: #8fb4ff; }"));
     // Links are opened by onNewsLink, which lets only web addresses through.
     newsView->setOpenLinks(false);
     newsView->setOpenExternalLinks(false);
@@ -136,7 +142,10 @@ void MainWindow::setupUi()
     playButton->setStyleSheet(QString::fromLatin1(kPlaySheet));
 
     checkButton = new QPushButton(QStringLiteral("Verificar atualizacoes"), right);
-    checkButton->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#4a90d9")));
+    // The accent sheet's own minimum height would make this one lower than
+    // its two neighbours: 26 + 2 x 8 of padding keeps the row at 42.
+    checkButton->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#4a90d9"))
+                               + QStringLiteral("\nQPushButton { min-height: 26px; }"));
     settingsButton = new QPushButton(QStringLiteral("Configuracoes"), right);
     settingsButton->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
     siteButton = new QPushButton(QStringLiteral("Site"), right);

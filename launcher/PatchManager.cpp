@@ -37,7 +37,6 @@ bool carriesBody(QNetworkReply* reply)
 PatchManager::PatchManager(QObject* parent)
     : QObject(parent)
     , network(new QNetworkAccessManager(this))
-    , hash(QCryptographicHash::Sha256)
     , stallTimer(new QTimer(this))
 {
     stallTimer->setSingleShot(true);
@@ -295,14 +294,16 @@ bool PatchManager::consumeBody(QNetworkReply* reply, QString* error)
     if (!openTarget(error))
         return false;
     const bool hashing = !currentEntry.sha256.isEmpty();
+    if (buffer.size() != kChunkSize)
+        buffer.resize(kChunkSize);
     while (reply->bytesAvailable() > 0) {
-        const QByteArray chunk = reply->read(kChunkSize);
-        if (chunk.isEmpty())
+        const qint64 n = reply->read(buffer.data(), buffer.size());
+        if (n <= 0)
             break;
         if (hashing)
-            hash.addData(chunk);
-        received += chunk.size();
-        if (saveFile->write(chunk) != chunk.size()) {
+            hash.addData(buffer.constData(), n);
+        received += n;
+        if (saveFile->write(buffer.constData(), n) != n) {
             *error = QStringLiteral("Falha ao salvar ") + currentTarget;
             return false;
         }
@@ -376,7 +377,7 @@ void PatchManager::onFileFinished()
         return;
     }
     if (!e.sha256.isEmpty()
-        && QString::fromLatin1(hash.result().toHex()).compare(e.sha256.trimmed(), Qt::CaseInsensitive) != 0) {
+        && hash.hexDigest().compare(e.sha256.trimmed(), Qt::CaseInsensitive) != 0) {
         discardTarget();
         fail(QStringLiteral("Arquivo corrompido: %1 (SHA-256 diferente do manifesto). Nada foi gravado.").arg(e.path));
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PatchFileEntry.h"
+#include "Sha256Stream.h"
 
-#include <QCryptographicHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -75,7 +75,8 @@ private:
     PatchFileEntry currentEntry;
     QString currentTarget;
     std::unique_ptr<QSaveFile> saveFile;
-    QCryptographicHash hash;
+    Sha256Stream hash;
+    QByteArray buffer;    // reused for every piece of a body
     qint64 received = 0;  // body bytes taken from the current reply
     int lastPercent = -1; // last progress sent for the current file
     QTimer* stallTimer = nullptr;

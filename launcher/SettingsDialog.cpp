@@ -29,6 +29,9 @@ QWidget* pathRow(QWidget* parent, QLineEdit* edit, QPushButton** button)
     layout->addWidget(edit, 1);
     *button = new QPushButton(QStringLiteral("..."), row);
     (*button)->setFixedWidth(36);
+    // Narrow: the theme's button with less padding, so "..." is not clipped.
+    (*button)->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::loadPreferredMode())
+                             + QStringLiteral("\nQPushButton { padding: 6px 0px; }"));
     layout->addWidget(*button);
     return row;
 }
@@ -110,6 +113,11 @@ void SettingsDialog::setupUi()
     linksForm->addRow(QStringLiteral("Noticias (URL)"), newsUrlEdit);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // The application sheet leaves push buttons to the platform style, which
+    // is light: in the dark theme their text would not be readable.
+    buttons->button(QDialogButtonBox::Ok)->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::loadPreferredMode()));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::loadPreferredMode()));
 
     layout->addWidget(client);
     layout->addWidget(server);

@@ -4,6 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# --- launcher demo: "bash scripts/demo.sh launcher [args...]" ---------------
+if [ "${1:-}" = launcher ]; then
+  shift
+  exec bash scripts/demo-launcher.sh "$@"
+fi
+# ---------------------------------------------------------------------------
+
 bash scripts/deps.sh
 cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BUILD_TESTS=OFF -DQEL_BUILD_BENCH=OFF
 cmake --build build-demo --target qel_manager qel_demo_release
