@@ -10,6 +10,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# --- launcher demo: "bash scripts/demo.sh launcher [args...]" ---------------
+if [ "${1:-}" = launcher ]; then
+  shift
+  exec bash scripts/demo-launcher.sh "$@"
+fi
+# ---------------------------------------------------------------------------
+
 reset=0
 if [ "${1:-}" = --reset ]; then
   reset=1

@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, when some are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n python3 libssl-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,444 @@
+#include "PatchManager.h"
+
+#include "LauncherSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+const int kDefaultStallMs = 30000;
+// The reply buffers at most this much before the socket is throttled, so
+// memory stays flat however large the file and however slow the disk.
+const qint64 kReadBufferSize = 4 * 1024 * 1024;
+const qint64 kChunkSize = 1024 * 1024;
+
+// True while the reply carries the body of the file (not an error page).
+bool carriesBody(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return false;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return true; // not HTTP
+    const int code = status.toInt();
+    return code >= 200 && code < 300;
+}
+}
+
+PatchManager::PatchManager(QObject* parent)
+    : QObject(parent)
+    , network(new QNetworkAccessManager(this))
+    , stallTimer(new QTimer(this))
+{
+    stallTimer->setSingleShot(true);
+    stallTimer->setInterval(kDefaultStallMs);
+    connect(stallTimer, &QTimer::timeout, this, &PatchManager::onStall);
+}
+
+PatchManager::~PatchManager()
+{
+    dropReply();
+}
+
+void PatchManager::setStallTimeout(int milliseconds)
+{
+    stallTimer->setInterval(qMax(1, milliseconds));
+}
+
+int PatchManager::stallTimeout() const
+{
+    return stallTimer->interval();
+}
+
+QString PatchManager::normalizedBaseUrl() const
+{
+    QString url = baseUrl.trimmed();
+    if (!url.isEmpty() && !url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
+}
+
+void PatchManager::checkAndUpdate()
+{
+    dropReply();
+    cancelled = false;
+    files.clear();
+    currentIndex = 0;
+    remoteVersion.clear();
+    checking = true;
+    if (normalizedBaseUrl().isEmpty()) {
+        succeed(QStringLiteral("Atualizacao desativada (URL de patch vazia)."));
+        return;
+    }
+    emit statusChanged(QStringLiteral("Verificando versao..."));
+    emit progressChanged(0);
+    fetchManifest();
+}
+
+void PatchManager::cancel()
+{
+    cancelled = true;
+    if (currentReply) {
+        // The aborted reply reports nothing; the check ends here, once.
+        dropReply();
+        if (checking)
+            fail(QStringLiteral("Atualizacao cancelada."));
+    }
+}
+
+QNetworkReply* PatchManager::send(const QUrl& url)
+{
+    dropReply();
+    QNetworkRequest request(url);
+    QNetworkReply* reply = network->get(request);
+    reply->setReadBufferSize(kReadBufferSize);
+    currentReply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, stallTimer, qOverload<>(&QTimer::start));
+    connect(reply, &QNetworkReply::downloadProgress, stallTimer, qOverload<>(&QTimer::start));
+    stallTimer->start();
+    return reply;
+}
+
+void PatchManager::fetchManifest()
+{
+    const QUrl url(normalizedBaseUrl() + QStringLiteral("manifest.json"), QUrl::TolerantMode);
+    if (!url.isValid()) {
+        fail(QStringLiteral("URL de patch invalida."));
+        return;
+    }
+    QNetworkReply* reply = send(url);
+    connect(reply, &QNetworkReply::finished, this, &PatchManager::onManifestFinished);
+}
+
+void PatchManager::onManifestFinished()
+{
+    QNetworkReply* reply = currentReply;
+    currentReply = nullptr;
+    if (!reply)
+        return;
+    stallTimer->stop();
+    reply->disconnect(this);
+    reply->deleteLater();
+    if (cancelled) {
+        fail(QStringLiteral("Atualizacao cancelada."));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(QStringLiteral("Nao foi possivel baixar manifest.json: ") + reply->errorString());
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    processManifest(body);
+}
+
+bool PatchManager::targetFor(const PatchFileEntry& entry, QString* target, QString* error) const
+{
+    if (clientDir.trimmed().isEmpty()) {
+        *error = QStringLiteral("Configure a pasta do cliente.");
+        return false;
+    }
+    const QString outside =
+        QStringLiteral("Caminho fora da pasta do cliente no manifesto: %1").arg(entry.path);
+    if (QDir::isAbsolutePath(entry.path) || entry.path.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+        *error = outside;
+        return false;
+    }
+    // Whole segments after cleaning: a client folder "/c" never takes "/c2/x".
+    const QString root = QDir::cleanPath(QDir(clientDir).absolutePath());
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    const QString cleaned = QDir::cleanPath(prefix + entry.path);
+    if (!cleaned.startsWith(prefix) || cleaned.size() <= prefix.size()) {
+        *error = outside;
+        return false;
+    }
+    *target = cleaned;
+    return true;
+}
+
+bool PatchManager::fileUrlFor(const PatchFileEntry& entry, QUrl* url) const
+{
+    // The base URL followed by the entry's url, as text: never resolved as a
+    // reference, so an absolute url cannot leave the patch server.
+    *url = QUrl(normalizedBaseUrl() + entry.url, QUrl::TolerantMode);
+    return url->isValid();
+}
+
+void PatchManager::processManifest(const QByteArray& data)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    if (!doc.isObject()) {
+        fail(QStringLiteral("manifest.json invalido."));
+        return;
+    }
+    const QJsonObject root = doc.object();
+    remoteVersion = root.value(QStringLiteral("version")).toString();
+    const QJsonArray list = root.value(QStringLiteral("files")).toArray();
+    for (const QJsonValue& value : list) {
+        const QJsonObject o = value.toObject();
+        PatchFileEntry e;
+        e.path = o.value(QStringLiteral("path")).toString();
+        e.url = o.value(QStringLiteral("url")).toString(e.path);
+        e.size = o.value(QStringLiteral("size")).toInteger(0);
+        e.sha256 = o.value(QStringLiteral("sha256")).toString();
+        if (!e.path.isEmpty())
+            files.append(e);
+    }
+
+    // Every entry is checked before the first request: a bad one anywhere in
+    // the list means nothing is written.
+    for (const PatchFileEntry& e : std::as_const(files)) {
+        QString target;
+        QString error;
+        if (!targetFor(e, &target, &error)) {
+            fail(error);
+            return;
+        }
+        QUrl url;
+        if (!fileUrlFor(e, &url)) {
+            fail(QStringLiteral("URL invalida para ") + e.path);
+            return;
+        }
+    }
+
+    LauncherSettings* settings = LauncherSettings::instance();
+    if (files.isEmpty()) {
+        if (remoteVersion == settings->localVersion) {
+            succeed(QStringLiteral("Cliente ja esta atualizado."));
+        } else {
+            settings->localVersion = remoteVersion;
+            settings->save();
+            succeed(QStringLiteral("Versao verificada. Nenhum arquivo para baixar."));
+        }
+        return;
+    }
+    emit statusChanged(QStringLiteral("Baixando %1 arquivo(s)...").arg(files.size()));
+    downloadNext();
+}
+
+void PatchManager::downloadNext()
+{
+    if (cancelled) {
+        fail(QStringLiteral("Atualizacao cancelada."));
+        return;
+    }
+    const int n = files.size();
+    if (currentIndex >= n) {
+        if (!remoteVersion.isEmpty()) {
+            LauncherSettings::instance()->localVersion = remoteVersion;
+            LauncherSettings::instance()->save();
+        }
+        succeed(QStringLiteral("Atualizacao concluida."));
+        return;
+    }
+    currentEntry = files.at(currentIndex);
+    emit progressChanged(int(qint64(currentIndex) * 100 / n));
+    emit statusChanged(QStringLiteral("Baixando %1 (%2/%3)").arg(currentEntry.path).arg(currentIndex + 1).arg(n));
+
+    QString error;
+    if (!targetFor(currentEntry, &currentTarget, &error)) {
+        fail(error);
+        return;
+    }
+    QUrl url;
+    if (!fileUrlFor(currentEntry, &url)) {
+        fail(QStringLiteral("URL invalida para ") + currentEntry.path);
+        return;
+    }
+    hash.reset();
+    received = 0;
+    lastPercent = int(qint64(currentIndex) * 100 / n);
+    QNetworkReply* reply = send(url);
+    connect(reply, &QNetworkReply::readyRead, this, &PatchManager::onFileReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &PatchManager::onFileFinished);
+}
+
+bool PatchManager::openTarget(QString* error)
+{
+    if (saveFile)
+        return true;
+    const QString folder = QFileInfo(currentTarget).absolutePath();
+    auto file = std::make_unique<QSaveFile>(currentTarget);
+    if (!QDir().mkpath(folder) || !file->open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("Nao foi possivel gravar ") + currentTarget;
+        return false;
+    }
+    saveFile = std::move(file);
+    return true;
+}
+
+void PatchManager::discardTarget()
+{
+    if (saveFile) {
+        saveFile->cancelWriting();
+        saveFile.reset(); // removes the temporary file; the old target stays
+    }
+}
+
+bool PatchManager::consumeBody(QNetworkReply* reply, QString* error)
+{
+    if (!carriesBody(reply)) {
+        reply->readAll(); // an error page: dropped
+        return true;
+    }
+    if (reply->bytesAvailable() <= 0)
+        return true;
+    if (!openTarget(error))
+        return false;
+    const bool hashing = !currentEntry.sha256.isEmpty();
+    if (buffer.size() != kChunkSize)
+        buffer.resize(kChunkSize);
+    while (reply->bytesAvailable() > 0) {
+        const qint64 n = reply->read(buffer.data(), buffer.size());
+        if (n <= 0)
+            break;
+        if (hashing)
+            hash.addData(buffer.constData(), n);
+        received += n;
+        if (saveFile->write(buffer.constData(), n) != n) {
+            *error = QStringLiteral("Falha ao salvar ") + currentTarget;
+            return false;
+        }
+    }
+    return true;
+}
+
+void PatchManager::onFileReadyRead()
+{
+    QNetworkReply* reply = currentReply;
+    if (!reply || reply != sender())
+        return;
+    stallTimer->start();
+    QString error;
+    if (!consumeBody(reply, &error)) {
+        dropReply();
+        fail(error);
+        return;
+    }
+    // Progress from the bytes taken so far against the announced length; a
+    // body without a length moves the bar only between files.
+    if (carriesBody(reply) && reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+        onFileProgress(received, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+}
+
+void PatchManager::onFileProgress(qint64 bytes, qint64 total)
+{
+    const qint64 n = files.size();
+    if (total <= 0 || n == 0)
+        return;
+    qint64 percent = (bytes * 100 / total) / n + (qint64(currentIndex) * 100) / n;
+    if (percent > 99)
+        percent = 99;
+    if (percent == lastPercent)
+        return;
+    lastPercent = int(percent);
+    emit progressChanged(lastPercent);
+}
+
+void PatchManager::onFileFinished()
+{
+    QNetworkReply* reply = currentReply;
+    currentReply = nullptr;
+    if (!reply)
+        return;
+    stallTimer->stop();
+    reply->disconnect(this);
+    reply->disconnect(stallTimer);
+    reply->deleteLater();
+    if (cancelled) {
+        discardTarget();
+        fail(QStringLiteral("Atualizacao cancelada."));
+        return;
+    }
+    const PatchFileEntry e = currentEntry;
+    if (reply->error() != QNetworkReply::NoError) {
+        discardTarget();
+        fail(QStringLiteral("Falha ao baixar ") + e.path + QStringLiteral(": ") + reply->errorString());
+        return;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300)) {
+        discardTarget();
+        fail(QStringLiteral("Falha ao baixar ") + e.path + QStringLiteral(": resposta HTTP %1").arg(status.toInt()));
+        return;
+    }
+    QString error;
+    if (!consumeBody(reply, &error) || !openTarget(&error)) {
+        discardTarget();
+        fail(error);
+        return;
+    }
+    if (!e.sha256.isEmpty()
+        && hash.hexDigest().compare(e.sha256.trimmed(), Qt::CaseInsensitive) != 0) {
+        discardTarget();
+        fail(QStringLiteral("Arquivo corrompido: %1 (SHA-256 diferente do manifesto). Nada foi gravado.").arg(e.path));
+        return;
+    }
+    // commit() does not report a failed flush of the save file's own buffer.
+    const bool written = saveFile->flush() && saveFile->commit();
+    if (!written) {
+        discardTarget();
+        fail(QStringLiteral("Falha ao salvar ") + currentTarget);
+        return;
+    }
+    saveFile.reset();
+    ++currentIndex;
+    downloadNext();
+}
+
+QString PatchManager::stallText() const
+{
+    const int ms = stallTimer->interval();
+    if (ms % 1000 == 0)
+        return QStringLiteral("nenhum dado recebido em %1 s").arg(ms / 1000);
+    return QStringLiteral("nenhum dado recebido em %1 ms").arg(ms);
+}
+
+void PatchManager::onStall()
+{
+    if (!currentReply)
+        return;
+    const bool manifest = files.isEmpty();
+    const QString path = currentEntry.path;
+    dropReply();
+    if (manifest)
+        fail(QStringLiteral("Nao foi possivel baixar manifest.json: ") + stallText());
+    else
+        fail(QStringLiteral("Falha ao baixar ") + path + QStringLiteral(": ") + stallText());
+}
+
+void PatchManager::dropReply()
+{
+    stallTimer->stop();
+    discardTarget();
+    QNetworkReply* reply = currentReply;
+    currentReply = nullptr;
+    if (!reply)
+        return;
+    // Disconnected first: the abort must not report into this or a later check.
+    reply->disconnect(this);
+    reply->disconnect(stallTimer);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void PatchManager::succeed(const QString& message)
+{
+    checking = false;
+    emit progressChanged(100);
+    emit finished(true, message);
+}
+
+void PatchManager::fail(const QString& message)
+{
+    checking = false;
+    emit finished(false, message);
+}

@@ -1,0 +1,264 @@
+#include "SettingsDialog.h"
+
+#include "ConfigBin.h"
+#include "Dialogs.h"
+#include "LauncherSettings.h"
+#include "QelTheme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+const int kGroupMin = 0, kGroupMax = 9;
+const int kChannelMin = 1, kChannelMax = 10;
+
+QWidget* pathRow(QWidget* parent, QLineEdit* edit, QPushButton** button)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(edit, 1);
+    *button = new QPushButton(QStringLiteral("..."), row);
+    (*button)->setFixedWidth(36);
+    // Narrow: the theme's button with less padding, so "..." is not clipped.
+    (*button)->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::loadPreferredMode())
+                             + QStringLiteral("\nQPushButton { padding: 6px 0px; }"));
+    layout->addWidget(*button);
+    return row;
+}
+
+// The preset range, widened to hold a stored value outside it, so opening and
+// confirming the dialog never clamps what is stored.
+void setRangeHolding(QSpinBox* spin, int low, int high, int value)
+{
+    spin->setRange(qMin(low, value), qMax(high, value));
+    spin->setValue(value);
+}
+}
+
+SettingsDialog::SettingsDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Configuracoes"));
+    setMinimumWidth(560);
+    setAttribute(Qt::WA_StyledBackground);
+    setupUi();
+    loadFromSettings();
+}
+
+void SettingsDialog::setupUi()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    auto* client = new QGroupBox(QStringLiteral("Cliente"), this);
+    auto* clientForm = new QFormLayout(client);
+    clientDirEdit = new QLineEdit(client);
+    clientExeEdit = new QLineEdit(client);
+    wineEdit = new QLineEdit(client);
+    for (QLineEdit* e : {clientDirEdit, clientExeEdit, wineEdit})
+        QelTheme::styleLineEdit(e, QelTheme::Path);
+    QPushButton* browseDir = nullptr;
+    QPushButton* browseExe = nullptr;
+    QPushButton* browseWine = nullptr;
+    clientForm->addRow(QStringLiteral("Pasta do cliente"), pathRow(client, clientDirEdit, &browseDir));
+    clientForm->addRow(QStringLiteral("Executavel"), pathRow(client, clientExeEdit, &browseExe));
+    clientForm->addRow(QStringLiteral("Wine"), pathRow(client, wineEdit, &browseWine));
+    wineCheck = new QCheckBox(QStringLiteral("Usar Wine no Linux"), client);
+    clientForm->addRow(wineCheck);
+
+    auto* server = new QGroupBox(QStringLiteral("Servidor"), this);
+    auto* serverForm = new QFormLayout(server);
+    serverNameEdit = new QLineEdit(server);
+    serverIpEdit = new QLineEdit(server);
+    QelTheme::styleLineEdit(serverNameEdit, QelTheme::Plain);
+    QelTheme::styleLineEdit(serverIpEdit, QelTheme::Plain);
+    groupSpin = new QSpinBox(server);
+    groupSpin->setRange(kGroupMin, kGroupMax);
+    channelSpin = new QSpinBox(server);
+    channelSpin->setRange(kChannelMin, kChannelMax);
+    QelTheme::styleSpinBox(groupSpin);
+    QelTheme::styleSpinBox(channelSpin);
+    serverForm->addRow(QStringLiteral("Nome"), serverNameEdit);
+    serverForm->addRow(QStringLiteral("IP"), serverIpEdit);
+    serverForm->addRow(QStringLiteral("Grupo"), groupSpin);
+    serverForm->addRow(QStringLiteral("Canal"), channelSpin);
+
+    auto* video = new QGroupBox(QStringLiteral("Video"), this);
+    auto* videoForm = new QFormLayout(video);
+    resolutionCombo = new QComboBox(video);
+    resolutionCombo->addItems(ConfigBin::resolutionOptions());
+    QelTheme::styleComboBox(resolutionCombo);
+    windowModeCheck = new QCheckBox(QStringLiteral("Modo janela"), video);
+    videoForm->addRow(QStringLiteral("Resolucao"), resolutionCombo);
+    videoForm->addRow(windowModeCheck);
+
+    auto* links = new QGroupBox(QStringLiteral("Patch / Links"), this);
+    auto* linksForm = new QFormLayout(links);
+    patchUrlEdit = new QLineEdit(links);
+    websiteEdit = new QLineEdit(links);
+    newsUrlEdit = new QLineEdit(links);
+    for (QLineEdit* e : {patchUrlEdit, websiteEdit, newsUrlEdit})
+        QelTheme::styleLineEdit(e, QelTheme::Plain);
+    linksForm->addRow(QStringLiteral("URL base do patch"), patchUrlEdit);
+    linksForm->addRow(QStringLiteral("Site"), websiteEdit);
+    linksForm->addRow(QStringLiteral("Noticias (URL)"), newsUrlEdit);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // The application sheet leaves push buttons to the platform style, which
+    // is light: in the dark theme their text would not be readable.
+    buttons->button(QDialogButtonBox::Ok)->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::loadPreferredMode()));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::loadPreferredMode()));
+
+    layout->addWidget(client);
+    layout->addWidget(server);
+    layout->addWidget(video);
+    layout->addWidget(links);
+    layout->addWidget(buttons);
+
+    connect(browseDir, &QPushButton::clicked, this, &SettingsDialog::onBrowseClientDir);
+    connect(browseExe, &QPushButton::clicked, this, &SettingsDialog::onBrowseClientExe);
+    connect(browseWine, &QPushButton::clicked, this, &SettingsDialog::onBrowseWine);
+    connect(clientDirEdit, &QLineEdit::editingFinished, this, &SettingsDialog::onClientDirEdited);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::onAccept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void SettingsDialog::showVideo(const ClientConfig& config)
+{
+    // A stored index outside the presets gets an entry of its own.
+    while (resolutionCombo->count() > ConfigBin::resolutionOptions().size())
+        resolutionCombo->removeItem(resolutionCombo->count() - 1);
+    const int index = config.resolutionIndex;
+    if (index >= 0 && index < resolutionCombo->count()) {
+        resolutionCombo->setCurrentIndex(index);
+    } else {
+        resolutionCombo->addItem(QStringLiteral("Outra (indice %1)").arg(index), index);
+        resolutionCombo->setCurrentIndex(resolutionCombo->count() - 1);
+    }
+    windowModeCheck->setChecked(config.windowMode != 0);
+    filled.resolutionRow = resolutionCombo->currentIndex();
+    filled.windowMode = windowModeCheck->isChecked();
+}
+
+void SettingsDialog::loadFromSettings()
+{
+    const LauncherSettings* s = LauncherSettings::instance();
+    clientDirEdit->setText(s->clientDir);
+    clientExeEdit->setText(s->clientExe);
+    wineEdit->setText(s->winePath.isEmpty() ? s->resolvedWine() : s->winePath);
+    wineCheck->setChecked(s->useWine);
+    patchUrlEdit->setText(s->patchBaseUrl);
+    serverNameEdit->setText(s->serverName);
+    serverIpEdit->setText(s->serverIp);
+    setRangeHolding(groupSpin, kGroupMin, kGroupMax, s->serverGroup);
+    setRangeHolding(channelSpin, kChannelMin, kChannelMax, s->serverChannel);
+    websiteEdit->setText(s->website);
+    newsUrlEdit->setText(s->newsUrl);
+
+    filled.clientDir = clientDirEdit->text();
+    filled.clientExe = clientExeEdit->text();
+    filled.wine = wineEdit->text();
+    filled.useWine = wineCheck->isChecked();
+    filled.patchUrl = patchUrlEdit->text();
+    filled.serverName = serverNameEdit->text();
+    filled.serverIp = serverIpEdit->text();
+    filled.group = groupSpin->value();
+    filled.channel = channelSpin->value();
+    filled.website = websiteEdit->text();
+    filled.newsUrl = newsUrlEdit->text();
+
+    shownConfig = s->clientConfig;
+    shownConfigDir = s->clientDir;
+    showVideo(shownConfig);
+}
+
+void SettingsDialog::onClientDirEdited()
+{
+    // Another folder: its own Config.bin is what the video options edit, so
+    // one folder's words never travel into another.
+    const QString dir = clientDirEdit->text().trimmed();
+    if (QDir::cleanPath(dir) == QDir::cleanPath(shownConfigDir))
+        return;
+    ClientConfig config;
+    if (!ConfigBin::load(QDir(dir).filePath(QStringLiteral("Config.bin")), &config, nullptr))
+        config = ClientConfig(); // unreadable or wrong size: rewritten from defaults on the next play
+    shownConfig = config;
+    shownConfigDir = dir;
+    showVideo(shownConfig);
+}
+
+void SettingsDialog::onBrowseClientDir()
+{
+    const QString dir = Dialogs::getExistingDirectory(this, QStringLiteral("Pasta do cliente"), clientDirEdit->text());
+    if (dir.isEmpty())
+        return;
+    clientDirEdit->setText(dir);
+    onClientDirEdited();
+}
+
+void SettingsDialog::onBrowseClientExe()
+{
+    const QString file = Dialogs::getOpenFileName(this, QStringLiteral("Executavel do jogo"), clientDirEdit->text(),
+                                                  QStringLiteral("Executavel (*.exe);;Todos (*)"));
+    if (!file.isEmpty())
+        clientExeEdit->setText(file);
+}
+
+void SettingsDialog::onBrowseWine()
+{
+    const QString file =
+        Dialogs::getOpenFileName(this, QStringLiteral("Wine"), wineEdit->text(), QStringLiteral("Todos (*)"));
+    if (!file.isEmpty())
+        wineEdit->setText(file);
+}
+
+void SettingsDialog::onAccept()
+{
+    saveToSettings();
+    accept();
+}
+
+void SettingsDialog::saveToSettings()
+{
+    LauncherSettings* s = LauncherSettings::instance();
+    auto take = [](QString* field, const QLineEdit* edit, const QString& before) {
+        if (edit->text() != before)
+            *field = edit->text().trimmed();
+    };
+    onClientDirEdited(); // a folder typed without leaving the edit
+    take(&s->clientDir, clientDirEdit, filled.clientDir);
+    take(&s->clientExe, clientExeEdit, filled.clientExe);
+    take(&s->winePath, wineEdit, filled.wine);
+    take(&s->patchBaseUrl, patchUrlEdit, filled.patchUrl);
+    take(&s->serverName, serverNameEdit, filled.serverName);
+    take(&s->serverIp, serverIpEdit, filled.serverIp);
+    take(&s->website, websiteEdit, filled.website);
+    take(&s->newsUrl, newsUrlEdit, filled.newsUrl);
+    if (wineCheck->isChecked() != filled.useWine)
+        s->useWine = wineCheck->isChecked();
+    if (groupSpin->value() != filled.group)
+        s->serverGroup = groupSpin->value();
+    if (channelSpin->value() != filled.channel)
+        s->serverChannel = channelSpin->value();
+
+    ClientConfig config = shownConfig;
+    if (resolutionCombo->currentIndex() != filled.resolutionRow) {
+        const QVariant own = resolutionCombo->currentData();
+        config.resolutionIndex = qint16(own.isValid() ? own.toInt() : resolutionCombo->currentIndex());
+    }
+    if (windowModeCheck->isChecked() != filled.windowMode)
+        config.windowMode = windowModeCheck->isChecked() ? 1 : 0;
+    s->clientConfig = config;
+
+    s->save();
+}

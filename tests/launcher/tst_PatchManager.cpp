@@ -1,0 +1,742 @@
+#include "FaultHttpServer.h"
+#include "FileSizeLimit.h"
+#include "LauncherSettings.h"
+#include "LauncherTestUtil.h"
+#include "PatchManager.h"
+#include "PythonHttpServer.h"
+#include "TestFiles.h"
+#include "TestMain.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+const int kWait = 20000;
+
+QString sha(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+QJsonObject entry(const QString& path, const QByteArray& body = QByteArray(), bool withDigest = true)
+{
+    QJsonObject o{{"path", path}, {"size", body.size()}};
+    if (withDigest)
+        o.insert(QStringLiteral("sha256"), sha(body));
+    return o;
+}
+
+QByteArray manifest(const QString& version, const QJsonArray& files, bool withVersion = true)
+{
+    QJsonObject o{{"files", files}};
+    if (withVersion)
+        o.insert(QStringLiteral("version"), version);
+    return QJsonDocument(o).toJson();
+}
+
+// Every file below the folder, relative, sorted.
+QStringList tree(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// The largest file this process holds open in the folder. The save file
+// may have no name until it is committed, so it is found through the
+// process's open descriptors.
+qint64 largestOpenFileUnder(const QString& folder)
+{
+    qint64 most = 0;
+    const QString prefix = QDir::cleanPath(folder) + QLatin1Char('/');
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        if (!fd.symLinkTarget().startsWith(prefix))
+            continue;
+        struct stat st;
+        if (::stat(QFile::encodeName(fd.filePath()).constData(), &st) == 0)
+            most = qMax<qint64>(most, st.st_size);
+    }
+    return most;
+}
+
+// Records one check: statuses, progress values and the end.
+struct Run
+{
+    explicit Run(PatchManager* pm)
+        : status(pm, &PatchManager::statusChanged)
+        , progress(pm, &PatchManager::progressChanged)
+        , done(pm, &PatchManager::finished)
+    {
+    }
+    bool wait(int ms = kWait) { return done.count() > 0 || done.wait(ms); }
+    bool success() const { return done.count() ? done.at(0).at(0).toBool() : false; }
+    QString message() const { return done.count() ? done.at(0).at(1).toString() : QString(); }
+    QStringList statuses() const
+    {
+        QStringList out;
+        for (const auto& a : status)
+            out << a.at(0).toString();
+        return out;
+    }
+    QList<int> percents() const
+    {
+        QList<int> out;
+        for (const auto& a : progress)
+            out << a.at(0).toInt();
+        return out;
+    }
+    QSignalSpy status;
+    QSignalSpy progress;
+    QSignalSpy done;
+};
+}
+
+class PatchManagerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    // Against python's http.server.
+    void fullUpdateFromTrimmedBase();
+    void versionRoads_data();
+    void versionRoads();
+    void emptyOrInvalidBase_data();
+    void emptyOrInvalidBase();
+    void missingManifest();
+    void badPathAnywhereWritesNothing_data();
+    void badPathAnywhereWritesNothing();
+    void siblingFolderIsOutside();
+    void absoluteUrlStaysOnPatchServer_data();
+    void absoluteUrlStaysOnPatchServer();
+    void thirdOfFiveFails();
+    void digestMismatchKeepsOldFile();
+
+    // Against the fault server.
+    void progressOfHalfReceivedSecondFile();
+    void noLengthMovesBetweenFilesOnly();
+    void notFoundFile();
+    void stallFailsTheCheck();
+    void stallOfManifest();
+    void closedMidBodyKeepsOldFile();
+    void largeBodyIsStreamedToDisk();
+    void wrongDigestStreamedIsDiscarded();
+    void abortNeverReportsIntoNextCheck();
+    void cancelEndsOnce();
+    void failedWriteKeepsOldFile();
+    void targetFolderCannotBeMade();
+
+private:
+    QTemporaryDir* client = nullptr;
+    QTemporaryDir* served = nullptr;
+    QString clientPath() const { return client->path(); }
+    QString servedPath(const QString& rel = QString()) const { return served->filePath(rel); }
+    std::unique_ptr<QTemporaryDir> clientHolder;
+    std::unique_ptr<QTemporaryDir> servedHolder;
+    std::unique_ptr<PythonHttpServer> python;
+    bool startPython();
+};
+
+void PatchManagerTest::initTestCase()
+{
+    QVERIFY2(!PythonHttpServer::python().isEmpty(), "python3 is needed (scripts/deps.sh installs it)");
+}
+
+void PatchManagerTest::init()
+{
+    LauncherTestUtil::resetSettings();
+    python.reset();
+    clientHolder = std::make_unique<QTemporaryDir>();
+    servedHolder = std::make_unique<QTemporaryDir>();
+    client = clientHolder.get();
+    served = servedHolder.get();
+}
+
+bool PatchManagerTest::startPython()
+{
+    python = std::make_unique<PythonHttpServer>(served->path());
+    QString error;
+    const bool ok = python->start(&error);
+    if (!ok)
+        qWarning("%s", qPrintable(error));
+    return ok;
+}
+
+void PatchManagerTest::fullUpdateFromTrimmedBase()
+{
+    const QByteArray a = "primeiro arquivo\n";
+    const QByteArray b = TestFiles::pseudoRandom(300000, 7);
+    const QByteArray c = "versao 2 do c\n";
+    QJsonObject upper = entry(QStringLiteral("a.txt"), a);
+    upper.insert(QStringLiteral("sha256"), sha(a).toUpper()); // letter case ignored
+    QJsonObject nested = entry(QStringLiteral("Data/sub/b.bin"), b, false); // no digest: no test
+    QJsonObject moved = entry(QStringLiteral("c.dat"), c);
+    moved.insert(QStringLiteral("url"), QStringLiteral("store/c-v2.dat"));
+    QJsonObject noPath{{"url", "ignored.bin"}};
+    QJsonObject emptyPath{{"path", ""}};
+    QVERIFY(TestFiles::write(servedPath("patch/manifest.json"),
+                             manifest("1.0.1", {upper, noPath, nested, emptyPath, moved})));
+    QVERIFY(TestFiles::write(servedPath("patch/a.txt"), a));
+    QVERIFY(TestFiles::write(servedPath("patch/Data/sub/b.bin"), b));
+    QVERIFY(TestFiles::write(servedPath("patch/store/c-v2.dat"), c));
+    QVERIFY(TestFiles::write(client->filePath("c.dat"), "versao 1"));
+    QVERIFY(startPython());
+
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = QStringLiteral("  ") + python->url(QStringLiteral("patch")) + QStringLiteral("  ");
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
+    QVERIFY(run.success());
+    QCOMPARE(python->requests(), QStringList({"/patch/manifest.json", "/patch/a.txt", "/patch/Data/sub/b.bin",
+                                              "/patch/store/c-v2.dat"}));
+    QCOMPARE(TestFiles::read(client->filePath("a.txt")), a);
+    QCOMPARE(TestFiles::read(client->filePath("Data/sub/b.bin")), b);
+    QCOMPARE(TestFiles::read(client->filePath("c.dat")), c);
+    QCOMPARE(tree(clientPath()), QStringList({"Data/sub/b.bin", "a.txt", "c.dat"}));
+    QCOMPARE(run.statuses(), QStringList({"Verificando versao...", "Baixando 3 arquivo(s)...", "Baixando a.txt (1/3)",
+                                          "Baixando Data/sub/b.bin (2/3)", "Baixando c.dat (3/3)"}));
+    QCOMPARE(run.percents().first(), 0);
+    QCOMPARE(run.percents().last(), 100);
+    QVERIFY(run.percents().contains(33));
+    QVERIFY(run.percents().contains(66));
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.1"));
+    QCOMPARE(LauncherTestUtil::storedValue(QStringLiteral("patch/localVersion")), QStringLiteral("1.0.1"));
+}
+
+void PatchManagerTest::versionRoads_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("version"); // local version afterwards
+    QTest::addColumn<bool>("written");
+    const QJsonArray one{entry(QStringLiteral("x.txt"), "x")};
+    QTest::newRow("same version, no files") << manifest("1.0.0", {}) << true << "Cliente ja esta atualizado."
+                                            << "1.0.0" << false;
+    QTest::newRow("other version, no files")
+        << manifest("2.0", {}) << true << "Versao verificada. Nenhum arquivo para baixar." << "2.0" << false;
+    QTest::newRow("no version, no files")
+        << manifest("", {}, false) << true << "Versao verificada. Nenhum arquivo para baixar." << "" << false;
+    QTest::newRow("same version with files") << manifest("1.0.0", one) << true << "Atualizacao concluida."
+                                             << "1.0.0" << true;
+    QTest::newRow("no version with files") << manifest("", one, false) << true << "Atualizacao concluida."
+                                           << "1.0.0" << true;
+    QTest::newRow("array") << QByteArray("[1, 2]") << false << "manifest.json invalido." << "1.0.0" << false;
+    QTest::newRow("not json") << QByteArray("<html>oops</html>") << false << "manifest.json invalido." << "1.0.0"
+                              << false;
+}
+
+void PatchManagerTest::versionRoads()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, success);
+    QFETCH(QString, message);
+    QFETCH(QString, version);
+    QFETCH(bool, written);
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), body));
+    QVERIFY(TestFiles::write(servedPath("x.txt"), "x"));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QCOMPARE(run.message(), message);
+    QCOMPARE(run.success(), success);
+    QCOMPARE(LauncherSettings::instance()->localVersion, version);
+    QCOMPARE(QFileInfo::exists(client->filePath("x.txt")), written);
+    if (success)
+        QCOMPARE(run.percents().last(), 100);
+    else
+        QVERIFY(!run.percents().contains(100));
+
+    if (QByteArray(QTest::currentDataTag()) == "no version, no files") {
+        Run again(&pm);
+        pm.checkAndUpdate();
+        QVERIFY(again.wait());
+        QCOMPARE(again.message(), QStringLiteral("Cliente ja esta atualizado."));
+    }
+}
+
+void PatchManagerTest::emptyOrInvalidBase_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << true << "Atualizacao desativada (URL de patch vazia).";
+    QTest::newRow("blanks") << "   " << true << "Atualizacao desativada (URL de patch vazia).";
+    QTest::newRow("invalid") << "http://[::1" << false << "URL de patch invalida.";
+}
+
+void PatchManagerTest::emptyOrInvalidBase()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, success);
+    QFETCH(QString, message);
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = base;
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QCOMPARE(run.done.count(), 1); // at once
+    QCOMPARE(run.success(), success);
+    QCOMPARE(run.message(), message);
+    if (success)
+        QCOMPARE(run.percents(), QList<int>{100});
+}
+
+void PatchManagerTest::missingManifest()
+{
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url(QStringLiteral("nada"));
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().startsWith(QStringLiteral("Nao foi possivel baixar manifest.json: ")), qPrintable(run.message()));
+    QVERIFY(run.message().size() > QStringLiteral("Nao foi possivel baixar manifest.json: ").size());
+}
+
+void PatchManagerTest::badPathAnywhereWritesNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("parent first") << "../fora.txt";
+    QTest::newRow("parent inside") << "Data/../../fora.txt";
+    QTest::newRow("absolute") << "/tmp/qel-fora.txt";
+    QTest::newRow("the folder itself") << ".";
+    QTest::newRow("folder after cleaning") << "Data/..";
+}
+
+void PatchManagerTest::badPathAnywhereWritesNothing()
+{
+    QFETCH(QString, path);
+    QVERIFY(TestFiles::write(servedPath("manifest.json"),
+                             manifest("9", {entry("a.txt", "a"), entry("b.txt", "b"), entry(path, "z")})));
+    QVERIFY(TestFiles::write(servedPath("a.txt"), "a"));
+    QVERIFY(TestFiles::write(servedPath("b.txt"), "b"));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().contains(path), qPrintable(run.message()));
+    QCOMPARE(python->requests(), QStringList{"/manifest.json"});
+    QVERIFY(tree(clientPath()).isEmpty());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/qel-fora.txt")));
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+}
+
+void PatchManagerTest::siblingFolderIsOutside()
+{
+    // A client folder ".../c" must not take ".../c2/x", however the path is spelt.
+    QTemporaryDir base;
+    const QString c = base.filePath(QStringLiteral("c"));
+    QVERIFY(QDir().mkpath(c));
+    QVERIFY(TestFiles::write(servedPath("manifest.json"),
+                             manifest("9", {entry("ok.txt", "ok"), entry("./../c2/x", "x")})));
+    QVERIFY(TestFiles::write(servedPath("ok.txt"), "ok"));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = c + QStringLiteral("/"); // a trailing slash changes nothing
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY(!QFileInfo::exists(base.filePath(QStringLiteral("c2/x"))));
+    QVERIFY(tree(c).isEmpty());
+}
+
+void PatchManagerTest::absoluteUrlStaysOnPatchServer_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("other host") << "OTHER/evil.txt";
+    QTest::newRow("file url") << "file:///etc/hostname";
+    QTest::newRow("scheme relative") << "//OTHERHOST/evil.txt";
+}
+
+void PatchManagerTest::absoluteUrlStaysOnPatchServer()
+{
+    QFETCH(QString, url);
+    FaultHttpServer other;
+    QVERIFY(other.listen());
+    other.setRoute(QStringLiteral("/evil.txt"), {200, "evil", true, -1, FaultHttpServer::After::Finish});
+    url.replace(QStringLiteral("OTHERHOST"), QStringLiteral("127.0.0.1:%1").arg(other.port()));
+    url.replace(QStringLiteral("OTHER/"), other.url());
+    QJsonObject e = entry(QStringLiteral("got.txt"), "evil", false);
+    e.insert(QStringLiteral("url"), url);
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("9", {e})));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().startsWith(QStringLiteral("Falha ao baixar got.txt: ")), qPrintable(run.message()));
+    QVERIFY(other.requests().isEmpty());
+    QCOMPARE(python->requests().size(), 2); // the manifest, then the url under the base
+    QVERIFY(!QFileInfo::exists(client->filePath("got.txt")));
+}
+
+void PatchManagerTest::thirdOfFiveFails()
+{
+    QJsonArray list;
+    for (int i = 1; i <= 5; ++i) {
+        const QByteArray body = "arquivo " + QByteArray::number(i);
+        list.append(entry(QStringLiteral("f%1.txt").arg(i), body));
+        if (i != 3)
+            QVERIFY(TestFiles::write(servedPath(QStringLiteral("f%1.txt").arg(i)), body));
+    }
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("5.0", list)));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().startsWith(QStringLiteral("Falha ao baixar f3.txt: ")), qPrintable(run.message()));
+    QCOMPARE(tree(clientPath()), QStringList({"f1.txt", "f2.txt"}));
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+    QCOMPARE(run.percents().last(), 40); // an error page does not move the bar
+}
+
+void PatchManagerTest::digestMismatchKeepsOldFile()
+{
+    QJsonObject e = entry(QStringLiteral("a.bin"), "o que o manifesto espera");
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("2", {e})));
+    QVERIFY(TestFiles::write(servedPath("a.bin"), "outra coisa"));
+    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().contains(QStringLiteral("a.bin")), qPrintable(run.message()));
+    QVERIFY2(run.message().contains(QStringLiteral("SHA-256")), qPrintable(run.message()));
+    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
+    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+}
+
+void PatchManagerTest::progressOfHalfReceivedSecondFile()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = TestFiles::pseudoRandom(400000, 3);
+    QJsonArray list;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        list.append(entry(QLatin1String(name), body));
+        server.setRoute(QStringLiteral("/") + QLatin1String(name), {200, body, true, -1, FaultHttpServer::After::Finish});
+    }
+    server.setRoute(QStringLiteral("/b"), {200, body, true, 200000, FaultHttpServer::After::Pause});
+    server.setRoute(QStringLiteral("/manifest.json"), {200, manifest("4", list), true, -1, FaultHttpServer::After::Finish});
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(!run.percents().isEmpty() && run.percents().last() == 37, kWait);
+    QCOMPARE(run.done.count(), 0);
+    server.resume();
+    QVERIFY(run.wait());
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
+    for (int p : run.percents())
+        QVERIFY(p >= 0 && p <= 100);
+    QCOMPARE(run.percents().count(100), 1);
+    QCOMPARE(TestFiles::read(client->filePath("d")), body);
+}
+
+void PatchManagerTest::noLengthMovesBetweenFilesOnly()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    QJsonArray list;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const QByteArray body = TestFiles::pseudoRandom(150000, quint32(name[0]));
+        list.append(entry(QLatin1String(name), body));
+        server.setRoute(QStringLiteral("/") + QLatin1String(name), {200, body, false, -1, FaultHttpServer::After::Finish});
+    }
+    server.setRoute(QStringLiteral("/manifest.json"), {200, manifest("4", list), false, -1, FaultHttpServer::After::Finish});
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
+    QCOMPARE(run.percents(), QList<int>({0, 0, 25, 50, 75, 100}));
+    QCOMPARE(tree(clientPath()), QStringList({"a", "b", "c", "d"}));
+}
+
+void PatchManagerTest::notFoundFile()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute(QStringLiteral("/manifest.json"),
+                    {200, manifest("4", {entry("gone.bin", "x")}), true, -1, FaultHttpServer::After::Finish});
+    server.setRoute(QStringLiteral("/gone.bin"), {404, "pagina de erro", true, -1, FaultHttpServer::After::Finish});
+    QVERIFY(TestFiles::write(client->filePath("gone.bin"), "antigo"));
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().startsWith(QStringLiteral("Falha ao baixar gone.bin: ")), qPrintable(run.message()));
+    QCOMPARE(TestFiles::read(client->filePath("gone.bin")), QByteArray("antigo"));
+    QCOMPARE(tree(clientPath()), QStringList{"gone.bin"});
+}
+
+void PatchManagerTest::stallFailsTheCheck()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = TestFiles::pseudoRandom(1000000, 9);
+    server.setRoute(QStringLiteral("/manifest.json"),
+                    {200, manifest("4", {entry("big.bin", body)}), true, -1, FaultHttpServer::After::Finish});
+    server.setRoute(QStringLiteral("/big.bin"), {200, body, true, 300000, FaultHttpServer::After::Hold});
+    QVERIFY(TestFiles::write(client->filePath("big.bin"), "antigo"));
+    PatchManager pm;
+    QCOMPARE(pm.stallTimeout(), 30000);
+    pm.setStallTimeout(400);
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    QElapsedTimer clock;
+    clock.start();
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(!run.success());
+    QCOMPARE(run.message(), QStringLiteral("Falha ao baixar big.bin: nenhum dado recebido em 400 ms"));
+    QCOMPARE(TestFiles::read(client->filePath("big.bin")), QByteArray("antigo"));
+    QCOMPARE(tree(clientPath()), QStringList{"big.bin"});
+    QTest::qWait(300);
+    QCOMPARE(run.done.count(), 1);
+}
+
+void PatchManagerTest::stallOfManifest()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute(QStringLiteral("/manifest.json"),
+                    {200, manifest("4", {}), true, 5, FaultHttpServer::After::Hold});
+    PatchManager pm;
+    pm.setStallTimeout(2000);
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QCOMPARE(run.message(), QStringLiteral("Nao foi possivel baixar manifest.json: nenhum dado recebido em 2 s"));
+}
+
+void PatchManagerTest::closedMidBodyKeepsOldFile()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = TestFiles::pseudoRandom(600000, 4);
+    server.setRoute(QStringLiteral("/manifest.json"),
+                    {200, manifest("4", {entry("a.bin", body, false)}), true, -1, FaultHttpServer::After::Finish});
+    server.setRoute(QStringLiteral("/a.bin"), {200, body, true, 300000, FaultHttpServer::After::Close});
+    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().startsWith(QStringLiteral("Falha ao baixar a.bin: ")), qPrintable(run.message()));
+    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
+    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
+}
+
+void PatchManagerTest::largeBodyIsStreamedToDisk()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    const int size = 64 * 1024 * 1024;
+    const QByteArray body = TestFiles::pseudoRandom(size, 11);
+    server.setRoute(QStringLiteral("/manifest.json"),
+                    {200, manifest("64", {entry("Data/big.bin", body)}), true, -1, FaultHttpServer::After::Finish});
+    server.setRoute(QStringLiteral("/Data/big.bin"), {200, body, true, size / 2, FaultHttpServer::After::Pause});
+    QVERIFY(TestFiles::write(client->filePath("Data/big.bin"), "antigo"));
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(server.sentOfLatest(), qint64(size / 2), kWait);
+
+    // Halfway, the body is already on disk in the save file beside the
+    // target (only what the network still buffers is missing), and the
+    // target itself is untouched.
+    const QString folder = client->filePath("Data");
+    QTRY_VERIFY_WITH_TIMEOUT(largestOpenFileUnder(folder) >= size / 2 - 8 * 1024 * 1024, kWait);
+    QCOMPARE(TestFiles::read(client->filePath("Data/big.bin")), QByteArray("antigo"));
+    QCOMPARE(run.done.count(), 0);
+
+    server.resume();
+    QVERIFY(run.wait(60000));
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
+    QCOMPARE(QFileInfo(client->filePath("Data/big.bin")).size(), qint64(size));
+    QVERIFY(TestFiles::read(client->filePath("Data/big.bin")) == body);
+    QCOMPARE(tree(clientPath()), QStringList{"Data/big.bin"});
+}
+
+void PatchManagerTest::wrongDigestStreamedIsDiscarded()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = TestFiles::pseudoRandom(2000000, 12);
+    QJsonObject e = entry(QStringLiteral("a.bin"), body);
+    e.insert(QStringLiteral("sha256"), sha("outra coisa"));
+    server.setRoute(QStringLiteral("/manifest.json"), {200, manifest("2", {e}), true, -1, FaultHttpServer::After::Finish});
+    server.setRoute(QStringLiteral("/a.bin"), {200, body, true, -1, FaultHttpServer::After::Finish});
+    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().contains(QStringLiteral("a.bin")), qPrintable(run.message()));
+    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
+    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
+}
+
+void PatchManagerTest::abortNeverReportsIntoNextCheck()
+{
+    FaultHttpServer stalled;
+    QVERIFY(stalled.listen());
+    const QByteArray body = TestFiles::pseudoRandom(500000, 5);
+    stalled.setRoute(QStringLiteral("/manifest.json"),
+                     {200, manifest("4", {entry("a.bin", body)}), true, -1, FaultHttpServer::After::Finish});
+    stalled.setRoute(QStringLiteral("/a.bin"), {200, body, true, 100000, FaultHttpServer::After::Hold});
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("7", {entry("b.txt", "b")})));
+    QVERIFY(TestFiles::write(servedPath("b.txt"), "b"));
+    QVERIFY(startPython());
+
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = stalled.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.sentOfLatest(), qint64(100000), kWait);
+    QTest::qWait(100);
+    QCOMPARE(run.done.count(), 0);
+
+    // A new check while the first one's file is in flight.
+    pm.baseUrl = python->url();
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QTest::qWait(300);
+    QCOMPARE(run.done.count(), 1);
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
+    QVERIFY(run.success());
+    QCOMPARE(tree(clientPath()), QStringList{"b.txt"});
+}
+
+void PatchManagerTest::cancelEndsOnce()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = TestFiles::pseudoRandom(500000, 6);
+    server.setRoute(QStringLiteral("/manifest.json"),
+                    {200, manifest("4", {entry("a.bin", body)}), true, -1, FaultHttpServer::After::Finish});
+    server.setRoute(QStringLiteral("/a.bin"), {200, body, true, 100000, FaultHttpServer::After::Hold});
+    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(server.sentOfLatest(), qint64(100000), kWait);
+    pm.cancel();
+    QCOMPARE(run.done.count(), 1);
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao cancelada."));
+    QTest::qWait(300);
+    QCOMPARE(run.done.count(), 1);
+    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
+    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
+}
+
+void PatchManagerTest::failedWriteKeepsOldFile()
+{
+    FaultHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = TestFiles::pseudoRandom(4 * 1024 * 1024, 8);
+    server.setRoute(QStringLiteral("/manifest.json"),
+                    {200, manifest("4", {entry("a.bin", body, false)}), true, -1, FaultHttpServer::After::Finish});
+    server.setRoute(QStringLiteral("/a.bin"), {200, body, true, -1, FaultHttpServer::After::Finish});
+    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = server.url();
+    Run run(&pm);
+    {
+        FileSizeLimit limit(1024 * 1024); // the disk fills after 1 MiB
+        QVERIFY(limit.isActive());
+        pm.checkAndUpdate();
+        QVERIFY(run.wait());
+    }
+    QVERIFY(!run.success());
+    QCOMPARE(run.message(), QStringLiteral("Falha ao salvar ") + QDir::cleanPath(client->filePath("a.bin")));
+    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
+    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+}
+
+void PatchManagerTest::targetFolderCannotBeMade()
+{
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("3", {entry("blocker/x.bin", "x")})));
+    QVERIFY(TestFiles::write(servedPath("blocker/x.bin"), "x"));
+    QVERIFY(TestFiles::write(client->filePath("blocker"), "a file where the folder should be"));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QCOMPARE(run.message(), QStringLiteral("Nao foi possivel gravar ") + QDir::cleanPath(client->filePath("blocker/x.bin")));
+}
+
+QEL_TEST_MAIN(PatchManagerTest)
+#include "tst_PatchManager.moc"
