@@ -26,6 +26,7 @@
 #include "Dialogs.h"
 #include "ElidedLabel.h"
 #include "QelTheme.h"
+#include "SkillFiles.h"
 #include "WheelGuard.h"
 
 namespace {
@@ -102,10 +103,36 @@ QGridLayout* groupGrid(QGroupBox* box)
 SkillEditorPage::SkillEditorPage(QWidget* parent)
     : QWidget(parent)
 {
+    // The widgets are built when the page is first shown (or first used):
+    // the main window builds every page at start-up, and styling this form's
+    // many inputs would add to the time before its first window appears.
+}
+
+void SkillEditorPage::ensureBuilt()
+{
+    if (built)
+        return;
+    built = true;
     setupUI();
+    // Children made while the page is already visible start hidden.
+    if (isVisible()) {
+        const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* child : children)
+            child->show();
+    }
 }
 
 SkillEditorPage::~SkillEditorPage() = default;
+
+void SkillEditorPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ensureBuilt();
+    // The form is never narrower than its widgets need (known only once the
+    // theme's sheet has been applied), so the splitter cannot crush it.
+    const int bar = formScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    formScroll->setMinimumWidth(formScroll->widget()->minimumSizeHint().width() + bar + 2 * formScroll->frameWidth());
+}
 
 QSpinBox* SkillEditorPage::mkSpin(QWidget* parent, int min, int max, const QString& tip)
 {
@@ -216,6 +243,7 @@ void SkillEditorPage::setupUI()
 
     // Form.
     auto* scroll = new QScrollArea(splitter);
+    formScroll = scroll;
     scroll->setWidgetResizable(true);
     auto* form = new QWidget(scroll);
     auto* formLayout = new QVBoxLayout(form);
@@ -350,6 +378,7 @@ void SkillEditorPage::setupUI()
     splitter->addWidget(scroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({1000, 1000}); // halves, as far as each pane's minimum allows
     layout->addWidget(splitter, 1);
 
     statusLabel = new QLabel(QStringLiteral("Pronto — Abra um skilldata.csv para comecar"), this);
@@ -415,7 +444,9 @@ void SkillEditorPage::refreshTable()
         const SkillEntry& s = skills.at(r);
         table->setItem(r, ColId, numberItem(s.id));
         table->setItem(r, ColSkillPoint, numberItem(s.skillPoint));
-        table->setItem(r, ColName, new QTableWidgetItem(s.name));
+        auto* name = new QTableWidgetItem(s.name);
+        name->setToolTip(s.name); // the column may be too narrow for a long name
+        table->setItem(r, ColName, name);
         table->setItem(r, ColRange, numberItem(s.range));
         table->setItem(r, ColForceDamage, numberItem(s.forceDamage));
     }
@@ -432,6 +463,7 @@ void SkillEditorPage::clearCurrentCell()
 
 void SkillEditorPage::onSelectionChanged()
 {
+    ensureBuilt();
     const int row = table->currentRow();
     if (isInList(row))
         loadSkillIntoForm(row);
@@ -439,6 +471,7 @@ void SkillEditorPage::onSelectionChanged()
 
 void SkillEditorPage::onCellChanged(int row, int col)
 {
+    ensureBuilt();
     if (updating || !isInList(row))
         return;
     QTableWidgetItem* item = table->item(row, col);
@@ -456,6 +489,9 @@ void SkillEditorPage::onCellChanged(int row, int col)
             return;
         }
         skill.name = text;
+        updating = true;
+        item->setToolTip(text);
+        updating = false;
     } else {
         int* field = cellField(skill, col);
         if (!field)
@@ -581,6 +617,7 @@ bool SkillEditorPage::saveFormToSkill(int i)
 
 void SkillEditorPage::onDescChanged()
 {
+    ensureBuilt();
     if (loadingForm || !isInList(currentIndex))
         return;
     const QString text = descEdit->toPlainText();
@@ -594,6 +631,7 @@ void SkillEditorPage::onDescChanged()
 
 void SkillEditorPage::onOpen()
 {
+    ensureBuilt();
     const QString path = Dialogs::getOpenFileName(this, QStringLiteral("skilldata.csv"), csvPath,
                                                   QStringLiteral("CSV(*.csv)"));
     if (path.isEmpty())
@@ -631,6 +669,7 @@ void SkillEditorPage::onOpen()
 
 void SkillEditorPage::onSave()
 {
+    ensureBuilt();
     if (csvPath.isEmpty()) {
         showStatus(QStringLiteral("Abra um skilldata.csv primeiro."), StatusKind::Error);
         return;
@@ -671,6 +710,7 @@ void SkillEditorPage::onSave()
 
 void SkillEditorPage::onExportBin()
 {
+    ensureBuilt();
     if (csvPath.isEmpty()) {
         showStatus(QStringLiteral("Abra um skilldata.csv primeiro."), StatusKind::Error);
         return;
@@ -693,6 +733,7 @@ void SkillEditorPage::onExportBin()
 
 void SkillEditorPage::onAddSkill()
 {
+    ensureBuilt();
     // The largest id plus one, where a largest id below 0 (or none) counts as 0.
     qint64 largest = 0;
     for (const SkillEntry& s : skills)
@@ -720,6 +761,7 @@ void SkillEditorPage::onAddSkill()
 
 void SkillEditorPage::onDeleteSkill()
 {
+    ensureBuilt();
     const int row = table->currentRow();
     if (!isInList(row))
         return;

@@ -6,13 +6,13 @@
 #include <QWidget>
 
 #include "SkillEntry.h"
-#include "SkillFiles.h"
 
 class ElidedLabel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 class QTextEdit;
@@ -33,6 +33,9 @@ class SkillEditorPage : public QWidget
 public:
     explicit SkillEditorPage(QWidget* parent = nullptr);
     ~SkillEditorPage() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 Q_SIGNALS:
     // "Erro ao abrir" or "Erro ao salvar" when skilldata.csv cannot be read or written.
@@ -68,6 +71,7 @@ private:
         int filled = 0;
     };
 
+    void ensureBuilt();
     void setupUI();
     static QSpinBox* mkSpin(QWidget* parent, int min, int max, const QString& tip);
     static QComboBox* mkCombo(QWidget* parent, const QStringList& items, const QString& tip);
@@ -95,6 +99,7 @@ private:
     QList<SkillEntry> skills;
     QString csvPath;
     int currentIndex = -1;
+    bool built = false;
     bool updating = false;
     bool loadingForm = false;
     bool statusIsError = false;
@@ -116,6 +121,7 @@ private:
     QPushButton* removeButton = nullptr;
     ElidedLabel* pathLabel = nullptr;
     QTableWidget* table = nullptr;
+    QScrollArea* formScroll = nullptr;
     QSpinBox* idSpin = nullptr;
     QSpinBox* skillPointSpin = nullptr;
     QSpinBox* rangeSpin = nullptr;

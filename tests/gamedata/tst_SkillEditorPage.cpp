@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -22,6 +24,7 @@
 #include "ClientTableCipher.h"
 #include "Dialogs.h"
 #include "ElidedLabel.h"
+#include "QelTheme.h"
 #include "SkillEditorPage.h"
 #include "SkillFiles.h"
 #include "TestFiles.h"
@@ -154,9 +157,30 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(tmp.isValid()); }
     void init() { Dialogs::clear(); }
 
+    // The widgets are made when the page is first shown (start-up builds every
+    // page of the window), and then they show with it.
+    void buildsWhenFirstShown()
+    {
+        SkillEditorPage page;
+        QVERIFY(page.findChildren<QWidget*>().isEmpty());
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(table(&page));
+        QVERIFY(table(&page)->isVisible());
+        QVERIFY(button(&page, QStringLiteral("Salvar CSV"))->isVisible());
+        QVERIFY(status(&page)->isVisible());
+        QVERIFY(spin(&page, kIdTip)->isVisible());
+
+        // A slot used before the page was ever shown builds it as well.
+        SkillEditorPage hidden;
+        hidden.onAddSkill();
+        QCOMPARE(table(&hidden)->rowCount(), 1);
+    }
+
     void startsEmpty()
     {
         SkillEditorPage page;
+        page.show();
         QCOMPARE(status(&page)->text(), QString::fromUtf8(kReady));
         QVERIFY(pathLabel(&page)->fullText().isEmpty());
         QTableWidget* t = table(&page);
@@ -193,6 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, tip);
         QFETCH(int, maximum);
         SkillEditorPage page;
+        page.show();
         QSpinBox* s = spin(&page, qPrintable(tip));
         QVERIFY(s);
         QCOMPARE(s->minimum(), 0);
@@ -203,6 +228,7 @@ private Q_SLOTS:
     void comboLists()
     {
         SkillEditorPage page;
+        page.show();
         const auto items = [](QComboBox* c) {
             QStringList list;
             for (int i = 0; i < c->count(); ++i)
@@ -218,6 +244,7 @@ private Q_SLOTS:
     void openCancelChangesNothing()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(1, "Um"), skill(2, "Dois")});
         open(page, csv);
         QCOMPARE(table(&page)->rowCount(), 2);
@@ -238,6 +265,7 @@ private Q_SLOTS:
     void openShowsTheFile()
     {
         SkillEditorPage page;
+        page.show();
         SkillEntry big = skill(300, "Fora");
         big.range = 12;
         big.forceDamage = -5;
@@ -262,10 +290,11 @@ private Q_SLOTS:
         QCOMPARE(status(&page)->text(), QStringLiteral("0 skills carregadas. Selecione uma para editar."));
     }
 
-    // Mend 3: a failed open is shown in red on the page; nothing else changes.
+    // A failed open is shown in red on the page; nothing else changes.
     void openFailureIsShown()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(1, "Um")});
         open(page, csv);
         QSignalSpy spy(&page, &SkillEditorPage::statusMessage);
@@ -290,6 +319,7 @@ private Q_SLOTS:
     void formShowsTheSkill()
     {
         SkillEditorPage page;
+        page.show();
         SkillEntry s = skill(300, "Fora");
         s.target = 9;
         s.aggressive = 2;
@@ -310,11 +340,12 @@ private Q_SLOTS:
         QCOMPARE(applyButton(&page)->text(), QStringLiteral("Aplicar Alteracoes — Skill 300: Fora"));
     }
 
-    // Mend 1: values the widgets cannot hold survive an apply and a save that
-    // did not touch them (where the form would write 255, 4, 1 and 0).
+    // Values the widgets cannot hold survive an apply and a save that did not
+    // touch them (writing the widgets back would give 255, 4, 1 and 0).
     void untouchedFieldsStayAsRead()
     {
         SkillEditorPage page;
+        page.show();
         SkillEntry s = skill(300, "Fora");
         s.target = 9;
         s.aggressive = 2;
@@ -351,10 +382,11 @@ private Q_SLOTS:
         QCOMPARE(qFromLittleEndian<qint32>(plain.constData() + 255 * 104 + 8), real255.mana);
     }
 
-    // Mend 1: a field the operator changed is written, from the widget.
+    // A field the operator changed is written, from the widget.
     void changedFieldsAreWritten()
     {
         SkillEditorPage page;
+        page.show();
         SkillEntry s = skill(300, "Fora");
         s.target = 9;
         s.aggressive = 2;
@@ -390,6 +422,7 @@ private Q_SLOTS:
     void applyWithoutSkill()
     {
         SkillEditorPage page;
+        page.show();
         open(page, writeSkills({skill(1, "Um")}));
         apply(page);
         QCOMPARE(status(&page)->text(), QString::fromUtf8(kNoSkill));
@@ -398,6 +431,7 @@ private Q_SLOTS:
     void descriptionEdits()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(1, "Um"), skill(2, "Dois")});
         open(page, csv);
         // With no current skill, typing changes nothing.
@@ -428,11 +462,11 @@ private Q_SLOTS:
         QTest::newRow("range negative") << 3 << "-2" << true << "-2";
         QTest::newRow("force damage") << 4 << "123456" << true << "123456";
         QTest::newRow("name") << 2 << "Novo Nome" << true << "Novo Nome";
-        // Mend 2: text that is not an integer is refused.
+        // Text that is not an integer is refused.
         QTest::newRow("sp letters") << 1 << "abc" << false << "1";
         QTest::newRow("id empty") << 0 << "" << false << "5";
         QTest::newRow("force damage beyond 32 bits") << 4 << "99999999999" << false << "7";
-        // Mend 5: a comma would shift the columns on the next load.
+        // A comma would shift the columns on the next load.
         QTest::newRow("name with comma") << 2 << "Golpe, o Forte" << false << "Cinco";
     }
 
@@ -444,6 +478,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
 
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(5, "Cinco"), skill(6, "Seis")});
         open(page, csv);
         editCell(&page, 0, col, typed);
@@ -469,11 +504,12 @@ private Q_SLOTS:
         QCOMPARE(back.at(1).name, QStringLiteral("Seis"));
     }
 
-    // Mend 2: a cell edit of the skill in the form shows in the form, and the
+    // A cell edit of the skill in the form shows in the form, and the
     // implicit apply of a save keeps it.
     void cellEditOfCurrentSkillReachesTheForm()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(5, "Cinco"), skill(6, "Seis")});
         open(page, csv);
         selectRow(&page, 0);
@@ -496,10 +532,11 @@ private Q_SLOTS:
         QCOMPARE(back.mana, 77);
     }
 
-    // Mend 5: the form refuses a name with a comma; nothing is applied or saved.
+    // The form refuses a name with a comma; nothing is applied or saved.
     void formRefusesCommaInName()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(5, "Cinco")});
         open(page, csv);
         const QByteArray before = TestFiles::read(csv);
@@ -527,7 +564,7 @@ private Q_SLOTS:
         QTest::newRow("after 3, 250, 7") << QList<int>{3, 250, 7} << 251;
         QTest::newRow("all negative") << QList<int>{-4, -1} << 1;
         QTest::newRow("after 255") << QList<int>{255} << 256;
-        // Found while building: the largest id plus one overflowed.
+        // The largest id plus one would overflow: the smallest free id is taken.
         QTest::newRow("largest is the int maximum")
             << QList<int>{std::numeric_limits<int>::max(), 1, 2, 4} << 3;
     }
@@ -537,6 +574,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, ids);
         QFETCH(int, expected);
         SkillEditorPage page;
+        page.show();
         QList<SkillEntry> skills;
         for (int id : ids)
             skills << skill(id, QStringLiteral("S%1").arg(id));
@@ -554,10 +592,11 @@ private Q_SLOTS:
         QCOMPARE(nameEdit(&page)->text(), formName);
     }
 
-    // Mend 4: before a file is loaded, save and export say so; adding works.
+    // Before a file is loaded, save and export say so; adding works.
     void beforeAnyFile()
     {
         SkillEditorPage page;
+        page.show();
         save(page);
         QCOMPARE(status(&page)->text(), QString::fromUtf8(kOpenFirst));
         QVERIFY(statusIsRed(&page));
@@ -576,6 +615,7 @@ private Q_SLOTS:
     void removeAsks()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(1, "Um"), skill(2, "Dois"), skill(3, "Tres")});
         open(page, csv);
         button(&page, QStringLiteral("- Remover"))->click(); // no current row
@@ -595,7 +635,7 @@ private Q_SLOTS:
         QCOMPARE(table(&page)->rowCount(), 2);
         QCOMPARE(cell(&page, 1, 2), QStringLiteral("Tres"));
         QCOMPARE(status(&page)->text(), QString::fromUtf8(kModified));
-        // Mend 6: no current cell, so a click on that row loads the form.
+        // No cell is current, so a click on that row loads the form.
         QCOMPARE(table(&page)->currentRow(), -1);
         selectRow(&page, 1);
         QCOMPARE(nameEdit(&page)->text(), QStringLiteral("Tres"));
@@ -605,6 +645,7 @@ private Q_SLOTS:
     void removeCurrentThenSave()
     {
         SkillEditorPage page;
+        page.show();
         SkillEntry odd = skill(300, "Fora");
         odd.target = 9;
         const QString csv = writeSkills({skill(1, "Um"), skill(2, "Dois"), odd});
@@ -624,10 +665,12 @@ private Q_SLOTS:
         QCOMPARE(back.at(1).target, 9);
     }
 
-    // Mend 6 after a load; and a second file's skills are saved unchanged.
+    // After a load no cell is current (a click on the row that was loads the
+    // form), and a second file's skills are saved unchanged.
     void secondFile()
     {
         SkillEditorPage page;
+        page.show();
         open(page, writeSkills({skill(1, "Um"), skill(2, "Dois")}));
         selectRow(&page, 0);
         spin(&page, kManaTip)->setValue(99);
@@ -649,6 +692,7 @@ private Q_SLOTS:
     void saveWritesBothFiles()
     {
         SkillEditorPage page;
+        page.show();
         SkillEntry a = skill(1, "Um");
         a.description = QStringLiteral("Primeira");
         const QString csv = writeSkills({a, skill(2, "Dois")});
@@ -668,10 +712,11 @@ private Q_SLOTS:
                  QByteArray("# id|descricao (cores: &cRRGGBB) — usado pelo QEL Manager / cliente\n1|Primeira\n"));
     }
 
-    // Mend 3: a table that cannot be written is shown in red; nothing is written.
+    // A table that cannot be written is shown in red; nothing is written.
     void saveFailureIsShown()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(1, "Um")});
         open(page, csv);
         const QString folder = QFileInfo(csv).absolutePath();
@@ -687,10 +732,11 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(folder), QByteArray("bloqueio"));
     }
 
-    // Mend 3: descriptions that could not be written are never reported as saved.
+    // Descriptions that could not be written are never reported as saved.
     void descriptionsFailureIsShown()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(1, "Um")});
         open(page, csv);
         QVERIFY(QDir().mkpath(SkillFiles::descriptionsPathFor(csv))); // a folder in its place
@@ -707,11 +753,12 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 0);
     }
 
-    // Found while building: a descriptions file that is there but could not be
-    // read is not replaced by the next save (which would write them all empty).
+    // A descriptions file that is there but could not be read is not replaced
+    // by the next save (which would write them all empty).
     void unreadableDescriptionsAreKept()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(1, "Um")});
         const QString descriptions = SkillFiles::descriptionsPathFor(csv);
         QCOMPARE(::mkfifo(QFile::encodeName(descriptions).constData(), 0600), 0);
@@ -739,6 +786,7 @@ private Q_SLOTS:
     void exportWritesTheTable()
     {
         SkillEditorPage page;
+        page.show();
         QList<SkillEntry> skills;
         for (int i = 0; i < 256; ++i)
             skills << skill(i, QStringLiteral("S%1").arg(i));
@@ -763,10 +811,11 @@ private Q_SLOTS:
                  QStringLiteral("SkillData.bin exportado (260 skills, 26624 bytes, XOR 0x5A, passive+forceDamage)"));
     }
 
-    // Mend 3: an export that cannot be written is shown in red.
+    // An export that cannot be written is shown in red.
     void exportFailureIsShown()
     {
         SkillEditorPage page;
+        page.show();
         open(page, writeSkills({skill(1, "Um")}));
         const QString blocker = tmp.filePath(QStringLiteral("bloqueio_bin"));
         QVERIFY(TestFiles::write(blocker, "velho"));
@@ -778,10 +827,11 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(blocker), QByteArray("velho"));
     }
 
-    // Mend 7: a wheel passing over a spin box or combo of the form changes nothing.
+    // A wheel passing over a spin box or combo of the form changes nothing.
     void wheelOverTheFormChangesNothing()
     {
         SkillEditorPage page;
+        page.show();
         open(page, writeSkills({skill(5, "Cinco")}));
         selectRow(&page, 0);
         QSpinBox* mana = spin(&page, kManaTip);
@@ -814,9 +864,47 @@ private Q_SLOTS:
         QCOMPARE(mana->value(), before + 1);
     }
 
+    // In either theme, at the page size of the smallest window, the form is
+    // not squeezed below its widgets and the table shows all its columns.
+    void bothPanesFitAtTheSmallestWindow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("dark") << int(QelTheme::Dark);
+        QTest::newRow("light") << int(QelTheme::Light);
+    }
+
+    void bothPanesFitAtTheSmallestWindow()
+    {
+        QFETCH(int, mode);
+        QelTheme::apply(*qApp, static_cast<QelTheme::Mode>(mode));
+        {
+            SkillEditorPage page;
+        page.show();
+            open(page, writeSkills({skill(1, "Armadilha_Feroz"), skill(2, "Dois")}));
+            page.resize(870, 500);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QScrollArea* form = page.findChild<QScrollArea*>();
+            QTRY_VERIFY(form->widget()->width() >= form->widget()->minimumSizeHint().width());
+            QVERIFY(!form->horizontalScrollBar()->isVisible());
+            QTableWidget* t = table(&page);
+            int columns = 0;
+            for (int c = 0; c < t->columnCount(); ++c)
+                columns += t->columnWidth(c);
+            QVERIFY2(columns <= t->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(columns).arg(t->viewport()->width())));
+            QVERIFY(t->columnWidth(2) >= 90);
+            // Header texts are not cut.
+            const QFontMetrics metrics(t->horizontalHeader()->font());
+            for (int c = 0; c < t->columnCount(); ++c)
+                QVERIFY(t->columnWidth(c) >= metrics.horizontalAdvance(t->horizontalHeaderItem(c)->text()));
+        }
+        qApp->setStyleSheet(QString());
+    }
+
     void pathLabelElidesInTheMiddle()
     {
         SkillEditorPage page;
+        page.show();
         const QString csv = writeSkills({skill(1, "Um")});
         open(page, csv);
         ElidedLabel* label = pathLabel(&page);
