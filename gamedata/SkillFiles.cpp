@@ -1,6 +1,5 @@
 #include "SkillFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
@@ -17,25 +16,10 @@ namespace {
 const char kFixedColumn[] = "10.0.0.10.0.0.0.0";
 const char kDescriptionsHeader[] = "# id|descricao (cores: &cRRGGBB) — usado pelo QEL Manager / cliente\n";
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 int toInt(const QString& text)
 {
     // QString::toInt in base 10: 0 for text that is not a number or does not fit.
     return text.toInt(nullptr, 10);
-}
-
-bool readWhole(const QString& path, QByteArray* data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *data = file.readAll();
-    return file.error() == QFileDevice::NoError;
 }
 
 QString folderOf(const QString& path)
@@ -95,13 +79,13 @@ bool SkillFiles::parseCsvLine(const QString& line, SkillEntry* entry)
     return true;
 }
 
-bool SkillFiles::loadCsv(const QString& path, QList<SkillEntry>* skills, QString* error)
+bool SkillFiles::loadCsv(const QString& path, QList<SkillEntry>* skills, QString* error,
+                         DescriptionsRead* descriptions, QString* descriptionsError)
 {
+    // SafeFile::read refuses FIFOs and devices instead of waiting on them.
     QByteArray data;
-    if (!readWhole(path, &data)) {
-        setError(error, QStringLiteral("Não foi possível abrir %1").arg(path));
+    if (!SafeFile::read(path, &data, error))
         return false;
-    }
 
     QList<SkillEntry> loaded;
     const QList<QByteArray> lines = SkillText::splitLines(data);
@@ -115,20 +99,32 @@ bool SkillFiles::loadCsv(const QString& path, QList<SkillEntry>* skills, QString
     }
     *skills = loaded;
 
-    // A missing or unreadable descriptions file leaves the descriptions empty.
-    loadDescriptions(descriptionsPathFor(path), skills);
+    // A missing or unreadable descriptions file leaves the descriptions empty;
+    // the caller learns which of the two it was.
+    const QString descriptionsPath = descriptionsPathFor(path);
+    DescriptionsRead state = DescriptionsRead::Loaded;
+    QString why;
+    if (!QFileInfo::exists(descriptionsPath))
+        state = DescriptionsRead::Missing;
+    else if (!loadDescriptions(descriptionsPath, skills, &why))
+        state = DescriptionsRead::Failed;
+    if (descriptions)
+        *descriptions = state;
+    if (descriptionsError)
+        *descriptionsError = why;
     return true;
 }
 
-bool SkillFiles::loadDescriptions(const QString& path, QList<SkillEntry>* skills)
+bool SkillFiles::loadDescriptions(const QString& path, QList<SkillEntry>* skills, QString* error)
 {
     QByteArray data;
-    if (!readWhole(path, &data))
+    if (!SafeFile::read(path, &data, error))
         return false;
 
     QMap<int, QString> texts;
     const QList<QByteArray> lines = SkillText::splitLines(data);
-    for (const QByteArray& bytes : lines) {
+    for (QByteArray bytes : lines) {
+        bytes.replace('\r', QByteArray());
         const QString line = SkillText::decodeLine(bytes);
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
@@ -193,11 +189,16 @@ bool SkillFiles::saveCsv(const QString& path, const QList<SkillEntry>& skills, Q
 {
     if (tableSaved)
         *tableSaved = false;
-    if (!SafeFile::write(path, csvBytes(skills), error))
+    if (!saveTable(path, skills, error))
         return false;
     if (tableSaved)
         *tableSaved = true;
     return saveDescriptions(descriptionsPathFor(path), skills, error);
+}
+
+bool SkillFiles::saveTable(const QString& path, const QList<SkillEntry>& skills, QString* error)
+{
+    return SafeFile::write(path, csvBytes(skills), error);
 }
 
 bool SkillFiles::saveDescriptions(const QString& path, const QList<SkillEntry>& skills, QString* error)

@@ -18,6 +18,13 @@ public:
     static constexpr int kBinSize = kRecordSize * kRecordCount; // 26,624
     static constexpr int kMinCsvFields = 23;
 
+    // What became of the descriptions file when the table was read.
+    enum class DescriptionsRead {
+        Loaded,  // read and given to the skills
+        Missing, // no such file: the skills have no descriptions, a save creates it
+        Failed   // the file is there but could not be read: a save must not replace it
+    };
+
     // <absolute folder of csvPath>/skill_descriptions.txt
     static QString descriptionsPathFor(const QString& csvPath);
     // <absolute folder of csvPath>/SkillData.bin
@@ -26,19 +33,27 @@ public:
     // Reads skilldata.csv into *skills (replacing them), then the descriptions
     // beside it. When the file cannot be opened, returns false, fills error and
     // leaves *skills as it was. Lines that are not valid UTF-8 are read as Latin-1.
-    static bool loadCsv(const QString& path, QList<SkillEntry>* skills, QString* error = nullptr);
+    // *descriptions tells what became of the descriptions file, with the reason
+    // in *descriptionsError when it could not be read.
+    static bool loadCsv(const QString& path, QList<SkillEntry>* skills, QString* error = nullptr,
+                        DescriptionsRead* descriptions = nullptr, QString* descriptionsError = nullptr);
     // Reads one trimmed table line; false when it has fewer than 23 fields.
     static bool parseCsvLine(const QString& line, SkillEntry* entry);
     // Gives the descriptions of the file to the skills whose ids it names.
-    // Returns false (changing nothing) when the file cannot be opened; a
-    // missing descriptions file is normal, so callers may ignore it.
-    static bool loadDescriptions(const QString& path, QList<SkillEntry>* skills);
+    // Returns false (changing nothing, reason in error) when the file cannot be
+    // read; a missing descriptions file is normal, so callers may ignore it.
+    // The format cannot carry a CR (a save ends every line in LF), so CRs that
+    // are no part of a CR LF line end are dropped: a reload after a save gives
+    // what the load gave.
+    static bool loadDescriptions(const QString& path, QList<SkillEntry>* skills, QString* error = nullptr);
 
     // Writes the table and then the descriptions beside it. Returns true only
     // when both were written. *tableSaved tells whether skilldata.csv itself
     // was written (it is not when false is returned for the descriptions).
     static bool saveCsv(const QString& path, const QList<SkillEntry>& skills, QString* error = nullptr,
                         bool* tableSaved = nullptr);
+    // Writes skilldata.csv alone, leaving the descriptions file as it is.
+    static bool saveTable(const QString& path, const QList<SkillEntry>& skills, QString* error = nullptr);
     static bool saveDescriptions(const QString& path, const QList<SkillEntry>& skills, QString* error = nullptr);
 
     // The exact bytes the two text files receive.

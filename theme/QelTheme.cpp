@@ -129,7 +129,10 @@ const char kLightInputs[] =
     "border: 1px solid rgba(255, 255, 255, 0.9); border-radius: 10px; padding: 9px 14px; }\n"
     "QLineEdit#QelInputHeader:focus { border: 2px solid #007AFF; padding: 8px 13px; }\n"
     "QTextEdit#QelTextArea { background-color: #FFFFFF; border: 1px solid #D2D2D7; border-radius: 10px; padding: 10px 14px; }\n"
-    "QTextEdit#QelTextArea:focus { border: 2px solid #007AFF; padding: 9px 13px; }\n";
+    "QTextEdit#QelTextArea:focus { border: 2px solid #007AFF; padding: 9px 13px; }\n"
+    "QSpinBox#QelInput::up-button, QSpinBox#QelInput::down-button { background: #E5E5EA; border: none; width: 18px; border-radius: 4px; }\n"
+    "QSpinBox#QelInput::up-button:hover, QSpinBox#QelInput::down-button:hover { background: #D2D2D7; }\n"
+    "QComboBox#QelInput::drop-down { border: none; width: 28px; background: transparent; }\n";
 
 // ---- push buttons ---------------------------------------------------------
 

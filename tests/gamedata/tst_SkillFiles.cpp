@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "ClientTableCipher.h"
 #include "SkillFiles.h"
 #include "TestFiles.h"
@@ -179,7 +181,7 @@ private Q_SLOTS:
         const QString missing = tmp.filePath(QStringLiteral("nada/skilldata.csv"));
         QVERIFY(!SkillFiles::loadCsv(missing, &skills, &error));
         QCOMPARE(skills.size(), 2);
-        QCOMPARE(error, QStringLiteral("Não foi possível abrir %1").arg(missing));
+        QCOMPARE(error, QStringLiteral("Nao foi possivel abrir %1").arg(missing));
         QVERIFY(!SkillFiles::loadCsv(tmp.path(), &skills, &error)); // a folder
         QCOMPARE(skills.size(), 2);
     }
@@ -269,6 +271,100 @@ private Q_SLOTS:
         QCOMPARE(skills.at(4).description, QStringLiteral("antiga"));
     }
 
+    // A CR can only come from the file: a save ends every line in LF, so what a
+    // load shows must be what a save and a reload give.
+    void descriptionCarriageReturns_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("readBack");
+
+        QTest::newRow("CR before CR LF") << QByteArray("7|x\r\r\n") << "x";
+        QTest::newRow("CR inside") << QByteArray("7|a\rb\n") << "ab";
+        QTest::newRow("CR at the end, no LF") << QByteArray("7|x\r\r") << "x";
+        QTest::newRow("CR in the key") << QByteArray("\r7\r|dano\n") << "dano";
+        QTest::newRow("CR next to an escaped break") << QByteArray("7|um\r\\ndois\r\n") << "um\ndois";
+    }
+
+    void descriptionCarriageReturns()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, readBack);
+
+        const QString csv = writeCsv("7,0,0,0,0,0,0,0,0,0,0,0,0,a,b,0,0,0,0,0,0,0,0,Sete\n");
+        QVERIFY(TestFiles::write(SkillFiles::descriptionsPathFor(csv), file));
+        QList<SkillEntry> skills;
+        QVERIFY(SkillFiles::loadCsv(csv, &skills));
+        QCOMPARE(skills.size(), 1);
+        QCOMPARE(skills.first().description, readBack);
+
+        QVERIFY(SkillFiles::saveCsv(csv, skills));
+        QVERIFY(!TestFiles::read(SkillFiles::descriptionsPathFor(csv)).contains('\r'));
+        QList<SkillEntry> again;
+        QVERIFY(SkillFiles::loadCsv(csv, &again));
+        QCOMPARE(again.first().description, readBack);
+    }
+
+    // The caller learns whether the descriptions were read, absent, or there
+    // but unreadable (then a save must not replace them).
+    void descriptionsReadState()
+    {
+        const QByteArray row = "1,0,0,0,0,0,0,0,0,0,0,0,0,a,b,0,0,0,0,0,0,0,0,Um\n";
+        SkillFiles::DescriptionsRead state = SkillFiles::DescriptionsRead::Failed;
+        QString why = QStringLiteral("antes");
+        QList<SkillEntry> skills;
+
+        const QString missing = writeCsv(row);
+        QVERIFY(SkillFiles::loadCsv(missing, &skills, nullptr, &state, &why));
+        QCOMPARE(state, SkillFiles::DescriptionsRead::Missing);
+        QVERIFY(why.isEmpty());
+
+        const QString present = writeCsv(row);
+        QVERIFY(TestFiles::write(SkillFiles::descriptionsPathFor(present), "1|texto\n"));
+        QVERIFY(SkillFiles::loadCsv(present, &skills, nullptr, &state, &why));
+        QCOMPARE(state, SkillFiles::DescriptionsRead::Loaded);
+        QCOMPARE(skills.first().description, QStringLiteral("texto"));
+
+        const QString folder = writeCsv(row);
+        QVERIFY(QDir().mkpath(SkillFiles::descriptionsPathFor(folder)));
+        QVERIFY(SkillFiles::loadCsv(folder, &skills, nullptr, &state, &why));
+        QCOMPARE(state, SkillFiles::DescriptionsRead::Failed);
+        QVERIFY2(why.contains(QStringLiteral("skill_descriptions.txt")), qPrintable(why));
+        QCOMPARE(skills.size(), 1);
+        QVERIFY(skills.first().description.isEmpty());
+    }
+
+    // A FIFO (or device) in place of either file is refused at once, never waited on.
+    void fifoIsRefusedNotWaitedOn()
+    {
+        const QString csv = writeCsv("1,0,0,0,0,0,0,0,0,0,0,0,0,a,b,0,0,0,0,0,0,0,0,Um\n");
+        const QString descriptions = SkillFiles::descriptionsPathFor(csv);
+        QCOMPARE(::mkfifo(QFile::encodeName(descriptions).constData(), 0600), 0);
+        QList<SkillEntry> skills;
+        SkillFiles::DescriptionsRead state = SkillFiles::DescriptionsRead::Loaded;
+        QVERIFY(SkillFiles::loadCsv(csv, &skills, nullptr, &state));
+        QCOMPARE(state, SkillFiles::DescriptionsRead::Failed);
+        QCOMPARE(skills.size(), 1);
+
+        const QString fifoCsv = tmp.filePath(QStringLiteral("fifo.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifoCsv).constData(), 0600), 0);
+        QString error;
+        QVERIFY(!SkillFiles::loadCsv(fifoCsv, &skills, &error));
+        QCOMPARE(skills.size(), 1);
+        QVERIFY(error.contains(fifoCsv));
+    }
+
+    void saveTableLeavesDescriptionsAlone()
+    {
+        const QString csv = writeCsv("");
+        QVERIFY(TestFiles::write(SkillFiles::descriptionsPathFor(csv), "1|intocada\n"));
+        SkillEntry s = sample(1);
+        s.description = QStringLiteral("nova");
+        QString error;
+        QVERIFY2(SkillFiles::saveTable(csv, {s}, &error), qPrintable(error));
+        QVERIFY(TestFiles::read(csv).startsWith("1,1,2,"));
+        QCOMPARE(TestFiles::read(SkillFiles::descriptionsPathFor(csv)), QByteArray("1|intocada\n"));
+    }
+
     void keyNotANumberGoesToSkillZero()
     {
         const QString path = tmp.filePath(QStringLiteral("desc_zero.txt"));
@@ -350,8 +446,8 @@ private Q_SLOTS:
         const QByteArray image = SkillFiles::binImage({});
         QCOMPARE(image.size(), 26624);
         QCOMPARE(image, QByteArray(26624, static_cast<char>(ClientTableCipher::kKey)));
-        QCOMPARE(ClientTableCipher::keyHex(), QStringLiteral("%1").arg(ClientTableCipher::kKey, 2, 16, QChar('0')).toUpper());
-        QCOMPARE(ClientTableCipher::keyHex().size(), 2);
+        // The editors show the key as two upper-case digits.
+        QCOMPARE(ClientTableCipher::keyHex(), QStringLiteral("5A"));
     }
 
     void exportLayout_data()

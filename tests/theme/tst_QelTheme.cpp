@@ -305,7 +305,7 @@ void TestQelTheme::globalSheetOrder_data()
     QTest::addColumn<int>("inputRules");
     QTest::addColumn<QString>("lastGeneral");
     QTest::newRow("dark") << int(QelTheme::Dark) << 31 << 19 << "QToolTip";
-    QTest::newRow("light") << int(QelTheme::Light) << 19 << 11 << "QHeaderView::section";
+    QTest::newRow("light") << int(QelTheme::Light) << 19 << 14 << "QHeaderView::section";
 }
 
 void TestQelTheme::globalSheetOrder()
@@ -325,6 +325,10 @@ void TestQelTheme::globalSheetOrder()
         QVERIFY2(!all.at(i).contains(QStringLiteral("#Qel")), qPrintable(all.at(i)));
     for (int i = generalRules; i < all.size(); ++i)
         QVERIFY2(all.at(i).contains(QStringLiteral("#Qel")), qPrintable(all.at(i)));
+    // Both modes draw the spin buttons and the combo's drop-down inside the
+    // input's padding (Fusion's own buttons would stick out of it).
+    QVERIFY(all.contains(QStringLiteral("QSpinBox#QelInput::up-button, QSpinBox#QelInput::down-button")));
+    QVERIFY(all.contains(QStringLiteral("QComboBox#QelInput::drop-down")));
 }
 
 // A focused input trades one pixel of padding for one pixel of border.
