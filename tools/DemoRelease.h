@@ -10,6 +10,7 @@ struct DemoOptions
     int items = 60;     // rows of ItemList.csv
     int mobs = 30;      // mob files under GameServer/npc
     int accounts = 6;   // accounts under DataServer/account
+    int generators = 0; // extra generators of GameServer/NPCGener.txt
 };
 
 // Each area writes its own files below options.root; false with an error text on failure.
@@ -18,6 +19,7 @@ bool writeDemoAccounts(const DemoOptions& options, QString* error);
 bool writeDemoGameData(const DemoOptions& options, QString* error);
 bool writeDemoConfigs(const DemoOptions& options, QString* error);
 bool writeDemoMobs(const DemoOptions& options, QString* error);
+bool writeDemoEvents(const DemoOptions& options, QString* error); // after writeDemoMobs
 
 // Shared by the areas: write a file (creating folders), or an executable script.
 bool demoWriteFile(const QString& path, const QByteArray& data, QString* error);
