@@ -16,6 +16,7 @@
 #include "ScheduledEditorWidget.h"
 #include "ServerEventsWidget.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,18 @@ GameToolsPanel::~GameToolsPanel()
 
 void GameToolsPanel::setupUi()
 {
+    // The events pages are drawn in the dark look whatever the application
+    // theme. Under another application sheet the hub carries the dark sheet
+    // and ground itself, so the pages' dark styles stay readable in a light
+    // window too.
+    setObjectName(QStringLiteral("EventsHub"));
+    const QString darkSheet = QelTheme::globalStyleSheet(QelTheme::Dark);
+    if (qApp->styleSheet() != darkSheet) {
+        setAttribute(Qt::WA_StyledBackground, true);
+        setStyleSheet(darkSheet
+                      + QStringLiteral("QWidget#EventsHub { background-color: #1a1a2e; border-radius: 12px; }\n"));
+    }
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 8);
     layout->setSpacing(12);
@@ -133,8 +146,11 @@ void GameToolsPanel::setupUi()
     auto* more = new QToolButton(this);
     more->setText(QStringLiteral("Mais acoes"));
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark)
-                        + QStringLiteral(" QToolButton::menu-indicator { image: none; }"));
+    // The secondary button look, addressed to the tool button (the theme's
+    // sheet names QPushButton only).
+    QString moreStyle = QelTheme::secondaryButtonStyle(QelTheme::Dark);
+    moreStyle.replace(QLatin1String("QPushButton"), QLatin1String("QToolButton"));
+    more->setStyleSheet(moreStyle + QStringLiteral(" QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(more);
     connect(menu->addAction(QStringLiteral("Criar NPC de evento")), &QAction::triggered, this,
             &GameToolsPanel::onCreateNpc);
@@ -226,13 +242,15 @@ bool GameToolsPanel::loadAllData()
 
     // Read into a fresh model: a failed read never leaves half a file behind.
     NpcEventModel loaded;
-    if (loaded.load(settings->npcEventoPath())) {
-        model = loaded;
-    } else {
-        model = loaded;
-        setStatus(QStringLiteral("Aviso NPCEvento: ") + model.lastError, true);
-        model.addBlock(QStringLiteral("Novo NPC"));
+    QString eventWarning;
+    if (!loaded.load(settings->npcEventoPath())) {
+        eventWarning = QStringLiteral("Aviso NPCEvento: ") + loaded.lastError;
+        setStatus(eventWarning, true);
+        // The editor always has a block to show; the model keeps the failed
+        // load on record, so it is never saved over the file.
+        loaded.addBlock(QStringLiteral("Novo NPC"));
     }
+    model = loaded;
     activeReloadFailure.clear();
     handModelToEditor();
 
@@ -251,9 +269,12 @@ bool GameToolsPanel::loadAllData()
     dropPage->setGameServerPath(settings->gameServerPath());
     dropPage->reload();
 
-    setStatus(QStringLiteral("%1 itens · %2 NPCs no evento ativo · aplique no jogo com %3")
-                  .arg(QString::number(catalog.items.size()), QString::number(model.blocks.size()), eventoHint()),
-              false);
+    // A failed read of the event stays on the line, in red, after the summary.
+    QString summary = QStringLiteral("%1 itens · %2 NPCs no evento ativo · aplique no jogo com %3")
+                          .arg(QString::number(catalog.items.size()), QString::number(model.blocks.size()), eventoHint());
+    if (!eventWarning.isEmpty())
+        summary += QStringLiteral(" — ") + eventWarning;
+    setStatus(summary, !eventWarning.isEmpty());
     return true;
 }
 

@@ -2,9 +2,10 @@
 
 #include "AppSettings.h"
 #include "NpcEventModel.h"
+#include "QelTheme.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 NpcEventEditorWidget::NpcEventEditorWidget(QWidget* parent)
@@ -18,10 +19,11 @@ NpcEventEditorWidget::NpcEventEditorWidget(QWidget* parent)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #7a7a98;"));
     layout->addWidget(label);
-    preview = new QPlainTextEdit(this);
+    preview = new QTextEdit(this);
     preview->setReadOnly(true);
-    preview->setObjectName(QStringLiteral("QelTextArea"));
-    preview->setFrameShape(QFrame::NoFrame);
+    preview->setAcceptRichText(false);
+    preview->setLineWrapMode(QTextEdit::NoWrap);
+    QelTheme::styleTextArea(preview);
     layout->addWidget(preview, 1);
 }
 

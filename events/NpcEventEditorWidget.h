@@ -6,7 +6,7 @@
 class ItemCatalog;
 class NpcEventModel;
 class NpcSpawnCatalog;
-class QPlainTextEdit;
+class QTextEdit;
 
 // Section "Editor" of the events hub. Until the block editor is in place the
 // page shows, read-only, the text that "Salvar / Exportar" writes for the
@@ -38,5 +38,5 @@ private:
     const ItemCatalog* itemCatalog = nullptr;
     NpcSpawnCatalog* spawnCatalog = nullptr;
     NpcEventModel* model = nullptr;
-    QPlainTextEdit* preview = nullptr;
+    QTextEdit* preview = nullptr;
 };

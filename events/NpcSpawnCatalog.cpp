@@ -6,28 +6,25 @@
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace {
 
-const QRegularExpression& keyLinePattern()
+// A key line, trimmed: "Key: value", the key free of ':' and TAB, the
+// value not empty. Key and value come back trimmed.
+bool splitKeyLine(const QByteArray& line, QByteArray* key, QByteArray* value)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*([^:\\t]+):\\s*(.+)$"));
-    return pattern;
-}
-
-// Splits a trimmed line into key and value; false when it is no key line.
-bool splitKeyLine(const QString& line, QString* key, QString* value)
-{
-    const QRegularExpressionMatch m = keyLinePattern().match(line);
-    if (!m.hasMatch())
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
         return false;
-    *key = m.captured(1).trimmed();
-    *value = m.captured(2).trimmed();
-    return !value->isEmpty();
+    const QByteArray k = line.left(colon);
+    if (k.contains('\t'))
+        return false;
+    *key = k.trimmed();
+    *value = line.mid(colon + 1).trimmed();
+    return !key->isEmpty() && !value->isEmpty();
 }
 
-int coordinate(const QString& value)
+int coordinate(const QByteArray& value)
 {
     bool ok = false;
     const int v = value.toInt(&ok, 10);
@@ -135,10 +132,10 @@ void NpcSpawnCatalog::scan(const QString& folder)
     };
 
     for (const RawLine& raw : splitLines(data)) {
-        const QString line = QString::fromUtf8(raw.bytes).trimmed();
+        const QByteArray line = raw.bytes.trimmed();
         if (line.isEmpty())
             continue;
-        if (line.startsWith(QLatin1Char('#'))) {
+        if (line.startsWith('#')) {
             close();
             ++generator;
             leader.clear();
@@ -146,17 +143,17 @@ void NpcSpawnCatalog::scan(const QString& folder)
             y = -1;
             continue;
         }
-        if (line.startsWith(QLatin1String("//")) || generator < 0)
+        if (line.startsWith("//") || generator < 0)
             continue;
-        QString key;
-        QString value;
+        QByteArray key;
+        QByteArray value;
         if (!splitKeyLine(line, &key, &value))
             continue;
-        if (key == QLatin1String("Leader"))
-            leader = value;
-        else if (key == QLatin1String("StartX"))
+        if (key == "Leader")
+            leader = QString::fromUtf8(value).trimmed();
+        else if (key == "StartX")
             x = coordinate(value);
-        else if (key == QLatin1String("StartY"))
+        else if (key == "StartY")
             y = coordinate(value);
     }
     close();
@@ -228,10 +225,10 @@ bool NpcSpawnCatalog::updateSpawnPosition(int generator, int x, int y, QString* 
             continue;
         }
         if (counter == generator) {
-            QString key;
-            QString value;
-            if (splitKeyLine(QString::fromUtf8(trimmed), &key, &value) && key == QLatin1String("Leader"))
-                fileLeader = value;
+            QByteArray key;
+            QByteArray value;
+            if (splitKeyLine(trimmed, &key, &value) && key == "Leader")
+                fileLeader = QString::fromUtf8(value).trimmed();
         }
         out += raw.bytes;
         if (raw.ended)

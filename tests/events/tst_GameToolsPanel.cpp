@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -84,7 +84,7 @@ struct Release
 QString previewText(GameToolsPanel& hub)
 {
     auto* editor = hub.findChild<NpcEventEditorWidget*>();
-    auto* text = editor ? editor->findChild<QPlainTextEdit*>() : nullptr;
+    auto* text = editor ? editor->findChild<QTextEdit*>() : nullptr;
     return text ? text->toPlainText() : QString();
 }
 
@@ -207,9 +207,12 @@ private Q_SLOTS:
         rel.write(850, QByteArray());
         rel.select();
         GameToolsPanel hub;
+        // The failed read stays visible, in red, after the summary.
         QCOMPARE(hub.statusText(),
-                 QStringLiteral("850 itens · 1 NPCs no evento ativo · aplique no jogo com %1").arg(kHint));
-        QVERIFY(!hub.statusIsError());
+                 QStringLiteral("850 itens · 1 NPCs no evento ativo · aplique no jogo com %1 — Aviso NPCEvento: "
+                                "Arquivo não encontrado: %2")
+                     .arg(kHint, rel.live()));
+        QVERIFY(hub.statusIsError());
         QCOMPARE(labels(hub.eventModel()), QStringList({"Novo NPC"}));
         QCOMPARE(previewText(hub), QStringLiteral("# Novo NPC\n\n"));
         QCOMPARE(hub.spawns().spawns.size(), 1);
@@ -258,7 +261,9 @@ private Q_SLOTS:
         QCOMPARE(log.at(0).at(0).toString(),
                  QStringLiteral("Aviso NPCEvento: Arquivo não encontrado: %1").arg(rel.live()));
         QCOMPARE(log.at(1).at(0).toString(),
-                 QStringLiteral("5 itens · 1 NPCs no evento ativo · aplique no jogo com %1").arg(kHint));
+                 QStringLiteral("5 itens · 1 NPCs no evento ativo · aplique no jogo com %1 — Aviso NPCEvento: "
+                                "Arquivo não encontrado: %2")
+                     .arg(kHint, rel.live()));
     }
 
     // Every content page reports through the hub exactly once, however
@@ -486,7 +491,7 @@ private Q_SLOTS:
         b.write(itemsInNewFolder ? 5 : 0, QByteArray(), false);
         b.select();
         hub.reload();
-        QCOMPARE(hub.statusIsError(), !itemsInNewFolder); // without items the load stops at "Erro: "
+        QVERIFY(hub.statusIsError()); // "Erro: " without items, the event warning without the event
         QVERIFY(hub.spawns().spawns.isEmpty());
         NpcSpawnCatalog spawns = hub.spawns();
         QString why;
