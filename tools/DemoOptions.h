@@ -9,4 +9,5 @@ struct DemoOptions
     int items = 60;     // rows of ItemList.csv
     int mobs = 30;      // mob files under GameServer/npc
     int accounts = 6;   // accounts under DataServer/account
+    int generators = 0; // extra generators of GameServer/NPCGener.txt
 };

@@ -11,6 +11,7 @@ bool writeDemoAccounts(const DemoOptions& options, QString* error);
 bool writeDemoGameData(const DemoOptions& options, QString* error);
 bool writeDemoConfigs(const DemoOptions& options, QString* error);
 bool writeDemoMobs(const DemoOptions& options, QString* error);
+bool writeDemoEvents(const DemoOptions& options, QString* error); // after writeDemoMobs
 bool writeDemoDrops(const DemoOptions& options, QString* error); // after the mobs: adds their drops
 // What the release needs from outside to be tried on a bare machine: the
 // client executable, the compose file, the runtime backup script, and

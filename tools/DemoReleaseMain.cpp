@@ -62,6 +62,7 @@ int main(int argc, char** argv)
         options.items = 6500;
         options.mobs = 5000;
         options.accounts = 1000;
+        options.generators = 200;
     }
     auto number = [&](const QCommandLineOption& o, int* out) {
         if (!parser.isSet(o))
@@ -81,8 +82,8 @@ int main(int argc, char** argv)
     QString error;
     const bool ok = writeDemoServers(options, &error) && writeDemoAccounts(options, &error)
                     && writeDemoGameData(options, &error) && writeDemoConfigs(options, &error)
-                    && writeDemoMobs(options, &error) && writeDemoDrops(options, &error)
-                    && writeDemoStandins(options, &error);
+                    && writeDemoMobs(options, &error) && writeDemoEvents(options, &error)
+                    && writeDemoDrops(options, &error) && writeDemoStandins(options, &error);
     if (!ok) {
         err << error << '\n';
         return 1;

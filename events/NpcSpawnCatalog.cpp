@@ -1,0 +1,255 @@
+#include "NpcSpawnCatalog.h"
+
+#include "ApplyPipeline.h"
+#include "MobRecord.h"
+#include "SafeFile.h"
+
+#include <QDir>
+#include <QHash>
+
+namespace {
+
+// A key line, trimmed: "Key: value", the key free of ':' and TAB, the
+// value not empty. Key and value come back trimmed.
+bool splitKeyLine(const QByteArray& line, QByteArray* key, QByteArray* value)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return false;
+    const QByteArray k = line.left(colon);
+    if (k.contains('\t'))
+        return false;
+    *key = k.trimmed();
+    *value = line.mid(colon + 1).trimmed();
+    return !key->isEmpty() && !value->isEmpty();
+}
+
+int coordinate(const QByteArray& value)
+{
+    bool ok = false;
+    const int v = value.toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+// The file's lines without their line feeds (a carriage return before a line
+// feed dropped), each with whether a line feed ended it.
+struct RawLine
+{
+    QByteArray bytes;
+    bool ended = false;
+};
+
+QList<RawLine> splitLines(const QByteArray& data)
+{
+    QList<RawLine> lines;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        const qsizetype nl = data.indexOf('\n', start);
+        RawLine line;
+        if (nl < 0) {
+            line.bytes = data.mid(start);
+            start = data.size();
+        } else {
+            line.bytes = data.mid(start, nl - start);
+            line.ended = true;
+            if (line.bytes.endsWith('\r'))
+                line.bytes.chop(1);
+            start = nl + 1;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+bool startsWithNoCase(const QByteArray& text, const char* prefix)
+{
+    const QByteArray p(prefix);
+    return text.size() >= p.size() && text.left(p.size()).toLower() == p.toLower();
+}
+
+} // namespace
+
+int NpcSpawnCatalog::readMobLevel(const QString& path, QString* name)
+{
+    QString n;
+    int level = 0;
+    if (!MobRecord::readHeader(path, &n, &level))
+        return -1;
+    if (name)
+        *name = n;
+    return level;
+}
+
+void NpcSpawnCatalog::scan(const QString& folder)
+{
+    spawns.clear();
+    lastError.clear();
+    gameServerPath = folder;
+
+    const QDir dir(folder);
+    const QString generPath = dir.filePath(QStringLiteral("NPCGener.txt"));
+    const QString mobDir = dir.filePath(QStringLiteral("npc"));
+    QByteArray data;
+    if (!SafeFile::read(generPath, &data)) {
+        lastError = QStringLiteral("NPCGener.txt não encontrado: %1").arg(generPath);
+        return;
+    }
+
+    struct MobHead
+    {
+        int level = -1;
+        QString name;
+    };
+    QHash<QString, MobHead> heads; // each leader's file is read once per scan
+
+    int generator = -1;
+    QString leader;
+    int x = -1;
+    int y = -1;
+    auto close = [&] {
+        if (leader.isEmpty() || x < 0 || y < 0 || generator < 0)
+            return;
+        // Only a plain name of a regular file inside npc/ is opened, so a
+        // Leader can neither reach outside the folder nor block on a FIFO.
+        if (!MobRecord::isPlainFileName(leader))
+            return;
+        auto it = heads.find(leader);
+        if (it == heads.end()) {
+            MobHead head;
+            head.level = readMobLevel(mobDir + QLatin1Char('/') + leader, &head.name);
+            it = heads.insert(leader, head);
+        }
+        if (it->level < kFirstLevel || it->level > kLastLevel)
+            return;
+        NpcSpawnInfo info;
+        info.level = it->level;
+        info.startX = x;
+        info.startY = y;
+        info.leader = leader;
+        info.mobName = it->name.isEmpty() ? leader : it->name;
+        info.generatorIndex = generator;
+        spawns.append(info);
+    };
+
+    for (const RawLine& raw : splitLines(data)) {
+        const QByteArray line = raw.bytes.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith('#')) {
+            close();
+            ++generator;
+            leader.clear();
+            x = -1;
+            y = -1;
+            continue;
+        }
+        if (line.startsWith("//") || generator < 0)
+            continue;
+        QByteArray key;
+        QByteArray value;
+        if (!splitKeyLine(line, &key, &value))
+            continue;
+        if (key == "Leader")
+            leader = QString::fromUtf8(value).trimmed();
+        else if (key == "StartX")
+            x = coordinate(value);
+        else if (key == "StartY")
+            y = coordinate(value);
+    }
+    close();
+}
+
+QList<NpcSpawnInfo> NpcSpawnCatalog::spawnsForLevel(int level) const
+{
+    QList<NpcSpawnInfo> out;
+    for (const NpcSpawnInfo& s : spawns) {
+        if (s.level == level)
+            out.append(s);
+    }
+    return out;
+}
+
+QList<NpcSpawnInfo> NpcSpawnCatalog::spawnsForBlock(int block) const
+{
+    return spawnsForLevel(kFirstLevel + block);
+}
+
+QString NpcSpawnCatalog::formatBlockLocation(int block) const
+{
+    const int level = kFirstLevel + block;
+    QStringList parts;
+    for (const NpcSpawnInfo& s : spawnsForLevel(level))
+        parts.append(QStringLiteral("%1,%2 (%3)").arg(QString::number(s.startX), QString::number(s.startY), s.leader));
+    if (parts.isEmpty())
+        return QStringLiteral("sem spawn (Level %1)").arg(level);
+    return parts.join(QStringLiteral(" · "));
+}
+
+bool NpcSpawnCatalog::updateSpawnPosition(int generator, int x, int y, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (gameServerPath.isEmpty())
+        return fail(QStringLiteral("GameServer path nao definido (recarregue os dados)."));
+    if (generator < 0)
+        return fail(QStringLiteral("Indice de gerador invalido."));
+
+    const QString generPath = QDir(gameServerPath).filePath(QStringLiteral("NPCGener.txt"));
+    QByteArray data;
+    if (!SafeFile::read(generPath, &data))
+        return fail(QStringLiteral("Nao foi possivel ler %1").arg(generPath));
+
+    // Works on the raw bytes: only the two lines are replaced, every other
+    // line keeps the bytes it was read with (Latin-1 comments included).
+    QByteArray out;
+    out.reserve(data.size() + 32);
+    int counter = -1;
+    bool replacedX = false;
+    bool replacedY = false;
+    QString fileLeader;
+    for (const RawLine& raw : splitLines(data)) {
+        const QByteArray trimmed = raw.bytes.trimmed();
+        if (trimmed.startsWith('#'))
+            ++counter;
+        if (counter == generator && startsWithNoCase(trimmed, "startx:")) {
+            out += "StartX: " + QByteArray::number(x) + '\n';
+            replacedX = true;
+            continue;
+        }
+        if (counter == generator && startsWithNoCase(trimmed, "starty:")) {
+            out += "StartY: " + QByteArray::number(y) + '\n';
+            replacedY = true;
+            continue;
+        }
+        if (counter == generator) {
+            QByteArray key;
+            QByteArray value;
+            if (splitKeyLine(trimmed, &key, &value) && key == "Leader")
+                fileLeader = QString::fromUtf8(value).trimmed();
+        }
+        out += raw.bytes;
+        if (raw.ended)
+            out += '\n';
+    }
+    if (!replacedX || !replacedY)
+        return fail(QStringLiteral("Gerador #%1 sem StartX/StartY em NPCGener.txt").arg(generator));
+
+    // The generator number comes from the last scan: when the file has
+    // changed since, the number may now name another NPC.
+    for (const NpcSpawnInfo& s : spawns) {
+        if (s.generatorIndex == generator && s.leader != fileLeader) {
+            return fail(QStringLiteral("NPCGener.txt mudou desde a ultima leitura: o gerador #%1 agora tem Leader "
+                                       "\"%2\", nao \"%3\". Recarregue os dados antes de mover o NPC.")
+                            .arg(QString::number(generator), fileLeader, s.leader));
+        }
+    }
+
+    const ApplyResult result = ApplyPipeline::writeWithBackup(generPath, out);
+    if (!result.ok)
+        return fail(QStringLiteral("Nao foi possivel gravar %1\n%2").arg(generPath, result.message));
+    scan(gameServerPath);
+    return true;
+}
