@@ -196,8 +196,9 @@ void MissionsEditorWidget::setupUi()
     splitter->addWidget(scroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
-    // Room for the four columns of the list at the start.
-    splitter->setSizes({360, 740});
+    // Room for the four columns of the list at the start: the sizes are
+    // weights, scaled to the page's width.
+    splitter->setSizes({350, 500});
 
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(4, 0, 0, 0);
@@ -553,11 +554,13 @@ void MissionsEditorWidget::applyFormToSelected()
         m.minLevel = minLevelSpin->value();
     if (maxLevelSpin->value() != filled.maxLevel)
         m.maxLevel = maxLevelSpin->value();
+    // A reward field holding no number (while being typed) keeps the value
+    // the mission has now.
     qint64 v = 0;
-    if (goldEdit->text() != filled.gold && parseInt64(goldEdit->text(), &v))
-        m.gold = v;
-    if (expEdit->text() != filled.exp && parseInt64(expEdit->text(), &v))
-        m.exp = v;
+    if (goldEdit->text() != filled.gold)
+        m.gold = parseInt64(goldEdit->text(), &v) ? v : model.missions.at(row).gold;
+    if (expEdit->text() != filled.exp)
+        m.exp = parseInt64(expEdit->text(), &v) ? v : model.missions.at(row).exp;
 
     // Monsters: rows from the file keep their index and whatever was not
     // edited; a row whose edited name is blank is left out.

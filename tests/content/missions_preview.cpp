@@ -1,4 +1,5 @@
-// Grabs the missions and agenda pages, in the dark look of the event pages,
+// Grabs the missions and agenda pages, in the dark look of the event pages, at
+// 1100x620 and at the sizes the events hub gives them (850x480, 640x380),
 // to PNG files: qel_missions_preview OUTDIR. Not a test; for looking at them.
 #include "DemoRelease.h"
 #include "ItemCatalog.h"
@@ -32,10 +33,6 @@ bool shoot(QWidget* page, const QSize& size, const QString& path, bool scrolled 
         QApplication::processEvents();
     }
     const bool ok = window.grab().save(path);
-    if (qEnvironmentVariableIsSet("PREVIEW_DEBUG"))
-        for (QWidget* w : page->findChildren<QWidget*>())
-            if (w->minimumSizeHint().width() > 250 || w->minimumWidth() > 250)
-                QTextStream(stdout) << w->metaObject()->className() << " " << w->objectName() << " " << w->accessibleName() << " " << w->minimumSizeHint().width() << " " << w->minimumWidth() << "\n";
     page->setParent(nullptr);
     QTextStream(stdout) << (ok ? "saved " : "could not save ") << path << '\n';
     return ok;
