@@ -1,14 +1,986 @@
 #include "MissionsEditorWidget.h"
 
+#include "ApplyPipeline.h"
+#include "Dialogs.h"
+#include "ItemCatalog.h"
+#include "QelTheme.h"
+#include "SafeFile.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSet>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <climits>
+
+namespace {
+
+// Column 0 of a table row: which entry of the form's mission the row was
+// filled from (-1 for a row added since).
+constexpr int kOriginRole = Qt::UserRole;
+// Every cell: the text it was filled with, and the last text accepted.
+constexpr int kFilledRole = Qt::UserRole + 1;
+constexpr int kAcceptedRole = Qt::UserRole + 2;
+
+const char kGroupStyle[] =
+    "QGroupBox { font-weight:600; color:#d0d0e8; border:1px solid rgba(255,255,255,0.08); border-radius:10px; "
+    "margin-top:10px; padding:10px 8px 8px; }"
+    "QGroupBox::title { subcontrol-origin:margin; left:12px; padding:0 6px; }";
+
+const char kCountStyle[] = "color:#7a7a98; font-size:12px;";
+const char kErrorStyle[] = "color:#e74c3c; font-size:12px;";
+
+QString className(int n)
+{
+    switch (n) {
+    case 1: return QStringLiteral("Mortal");
+    case 2: return QStringLiteral("Arch");
+    case 3: return QStringLiteral("Celestial");
+    case 4: return QStringLiteral("Subcelestial");
+    default: return QStringLiteral("Classe %1").arg(n);
+    }
+}
+
+// Sets a flag for the life of the object and gives it its old value back.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool& f) : flag(f), old(f) { flag = true; }
+    ~FlagGuard() { flag = old; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag;
+    bool old;
+};
+
+QTableWidgetItem* filledCell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setData(kFilledRole, text);
+    item->setData(kAcceptedRole, text);
+    return item;
+}
+
+QTableWidgetItem* readOnlyCell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+QString cellText(const QTableWidget* table, int row, int col)
+{
+    const QTableWidgetItem* item = table->item(row, col);
+    return item ? item->text() : QString();
+}
+
+// 0 for a missing cell or text that is not a number.
+int cellNumber(const QTableWidget* table, int row, int col)
+{
+    bool ok = false;
+    const int v = cellText(table, row, col).trimmed().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+// True when the cell's text is no longer what it was filled with.
+bool cellEdited(const QTableWidget* table, int row, int col)
+{
+    const QTableWidgetItem* item = table->item(row, col);
+    return !item || item->text() != item->data(kFilledRole).toString();
+}
+
+int rowOrigin(const QTableWidget* table, int row)
+{
+    const QTableWidgetItem* item = table->item(row, 0);
+    bool ok = false;
+    const int origin = item ? item->data(kOriginRole).toInt(&ok) : -1;
+    return ok ? origin : -1;
+}
+
+bool parseInt64(const QString& text, qint64* value)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok, 10);
+    if (ok)
+        *value = v;
+    return ok;
+}
+
+// Index for a row added in the editor: its position, unless a kept entry
+// already has that index; then one more than the largest in use.
+int freshIndex(int position, QSet<int>& taken)
+{
+    int index = position;
+    if (taken.contains(index)) {
+        index = 0;
+        for (int t : taken)
+            index = qMax(index, t);
+        index = index == INT_MAX ? position : index + 1;
+    }
+    taken.insert(index);
+    return index;
+}
+
+} // namespace
 
 MissionsEditorWidget::MissionsEditorWidget(QWidget* parent)
     : QWidget(parent)
 {
+    setupUi();
+}
+
+void MissionsEditorWidget::setupUi()
+{
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Missoes diarias"), this);
-    label->setStyleSheet(QStringLiteral("color: #7a7a98;"));
-    layout->addWidget(label);
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    headerLabel = new QLabel(QStringLiteral("Missoes diarias (<b>Data/Missions.xml</b>). Apos salvar no jogo: "
+                                            "<b>/admin +reload missions</b>."),
+                             this);
+    headerLabel->setWordWrap(true);
+    headerLabel->setStyleSheet(QStringLiteral("color:#8a8aa8; font-size:12px;"));
+    layout->addWidget(headerLabel);
+
+    countLabel = new QLabel(this);
+    countLabel->setWordWrap(true);
+    countLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    countLabel->setStyleSheet(QLatin1String(kCountStyle));
+    layout->addWidget(countLabel);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    layout->addWidget(splitter, 1);
+
+    missionList = new QTableWidget(0, 4, splitter);
+    missionList->setAccessibleName(QStringLiteral("Missoes"));
+    missionList->setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Classe"), QStringLiteral("Level")});
+    missionList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    missionList->setSelectionMode(QAbstractItemView::SingleSelection);
+    missionList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    missionList->setShowGrid(false);
+    missionList->setAlternatingRowColors(true);
+    missionList->verticalHeader()->setVisible(false);
+    missionList->horizontalHeader()->setStretchLastSection(true);
+    missionList->setColumnWidth(0, 44);
+    missionList->setColumnWidth(1, 140);
+    missionList->setColumnWidth(2, 90);
+    // The stretched last column never gets narrower than the width it had.
+    missionList->setColumnWidth(3, 60);
+    missionList->setMinimumWidth(280);
+    splitter->addWidget(missionList);
+
+    // The form scrolls when the page is shorter than its rows.
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget(scroll);
+    form->setObjectName(QStringLiteral("MissionForm"));
+    form->setStyleSheet(QStringLiteral("QWidget#MissionForm { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(form);
+    splitter->addWidget(scroll);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    // Room for the four columns of the list at the start: the sizes are
+    // weights, scaled to the page's width.
+    splitter->setSizes({350, 500});
+
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(4, 0, 0, 0);
+    formLayout->setSpacing(10);
+
+    // Captions at least 70 wide, and all as wide as the widest, so the
+    // fields line up.
+    const int captionWidth = qMax(70, form->fontMetrics().horizontalAdvance(QStringLiteral("Recompensa")) + 6);
+    auto addRow = [&](const QString& caption, QWidget* field) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(caption, form);
+        label->setMinimumWidth(captionWidth);
+        row->addWidget(label);
+        row->addWidget(field, 1);
+        formLayout->addLayout(row);
+        return row;
+    };
+    auto secondary = [](QPushButton* b) {
+        b->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+        return b;
+    };
+    auto primary = [](QPushButton* b) {
+        b->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::Dark));
+        return b;
+    };
+
+    idSpin = new QSpinBox(form);
+    idSpin->setAccessibleName(QStringLiteral("ID"));
+    idSpin->setRange(INT_MIN, INT_MAX);
+    idSpin->setMinimumWidth(96);
+    QelTheme::styleSpinBox(idSpin);
+    addRow(QStringLiteral("ID"), idSpin);
+
+    nameEdit = new QLineEdit(form);
+    nameEdit->setAccessibleName(QStringLiteral("Nome"));
+    QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
+    addRow(QStringLiteral("Nome"), nameEdit);
+
+    classCombo = new QComboBox(form);
+    classCombo->setAccessibleName(QStringLiteral("Classe"));
+    classCombo->addItem(QStringLiteral("1 — Mortal"), 1);
+    classCombo->addItem(QStringLiteral("2 — Arch"), 2);
+    classCombo->addItem(QStringLiteral("3 — Celestial"), 3);
+    classCombo->addItem(QStringLiteral("4 — Subcelestial"), 4);
+    QelTheme::styleComboBox(classCombo);
+    addRow(QStringLiteral("Classe"), classCombo);
+
+    {
+        auto* row = new QHBoxLayout;
+        auto* minCaption = new QLabel(QStringLiteral("Level min"), form);
+        minCaption->setMinimumWidth(captionWidth);
+        row->addWidget(minCaption);
+        minLevelSpin = new QSpinBox(form);
+        minLevelSpin->setAccessibleName(QStringLiteral("Level min"));
+        minLevelSpin->setRange(INT_MIN, INT_MAX);
+        minLevelSpin->setMinimumWidth(96);
+        QelTheme::styleSpinBox(minLevelSpin);
+        row->addWidget(minLevelSpin);
+        row->addWidget(new QLabel(QStringLiteral("max"), form));
+        maxLevelSpin = new QSpinBox(form);
+        maxLevelSpin->setAccessibleName(QStringLiteral("Level max"));
+        maxLevelSpin->setRange(INT_MIN, INT_MAX);
+        maxLevelSpin->setValue(399);
+        maxLevelSpin->setMinimumWidth(96);
+        QelTheme::styleSpinBox(maxLevelSpin);
+        row->addWidget(maxLevelSpin);
+        row->addStretch(1);
+        formLayout->addLayout(row);
+    }
+
+    // Gold and experience are 64-bit: plain fields that take any such number.
+    {
+        auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,19}")), this);
+        for (QLineEdit** edit : {&goldEdit, &expEdit}) {
+            const bool gold = edit == &goldEdit;
+            auto* row = new QHBoxLayout;
+            auto* caption = new QLabel(gold ? QStringLiteral("Recompensa") : QString(), form);
+            caption->setMinimumWidth(captionWidth);
+            row->addWidget(caption);
+            const QString prefix = gold ? QStringLiteral("Gold") : QStringLiteral("Exp");
+            auto* prefixLabel = new QLabel(prefix, form);
+            prefixLabel->setMinimumWidth(30);
+            row->addWidget(prefixLabel);
+            *edit = new QLineEdit(form);
+            (*edit)->setAccessibleName(prefix);
+            (*edit)->setValidator(validator);
+            (*edit)->setMinimumWidth(150);
+            QelTheme::styleLineEdit(*edit, QelTheme::Plain);
+            row->addWidget(*edit, 1);
+            formLayout->addLayout(row);
+        }
+    }
+
+    auto* mobGroup = new QGroupBox(QStringLiteral("Monstros a eliminar"), form);
+    mobGroup->setStyleSheet(QLatin1String(kGroupStyle));
+    auto* mobLayout = new QVBoxLayout(mobGroup);
+    mobLayout->setContentsMargins(4, 4, 4, 4);
+    mobTable = new QTableWidget(0, 2, mobGroup);
+    mobTable->setAccessibleName(QStringLiteral("Monstros"));
+    mobTable->setHorizontalHeaderLabels({QStringLiteral("Nome do monstro"), QStringLiteral("Qtd")});
+    mobTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    mobTable->setColumnWidth(1, 64);
+    mobTable->setShowGrid(false);
+    mobTable->verticalHeader()->setVisible(false);
+    mobTable->setAlternatingRowColors(true);
+    mobTable->setMinimumHeight(72);
+    mobTable->setMaximumHeight(120);
+    mobLayout->addWidget(mobTable);
+    auto* mobButtons = new QHBoxLayout;
+    auto* addMob = secondary(new QPushButton(QStringLiteral("Adicionar monstro"), mobGroup));
+    auto* removeMob = secondary(new QPushButton(QStringLiteral("Remover"), mobGroup));
+    mobButtons->addWidget(addMob);
+    mobButtons->addWidget(removeMob);
+    mobButtons->addStretch(1);
+    mobLayout->addLayout(mobButtons);
+    formLayout->addWidget(mobGroup);
+
+    auto* freeGroup = new QGroupBox(QStringLiteral("Itens free (recompensa)"), form);
+    freeGroup->setStyleSheet(QLatin1String(kGroupStyle));
+    auto* freeLayout = new QVBoxLayout(freeGroup);
+    freeLayout->setContentsMargins(4, 4, 4, 4);
+    auto* hint = new QLabel(QStringLiteral("Use <b>Buscar item</b> e <b>Escolher bonus</b> — nao precisa decorar IDs. "
+                                           "O bonus e o efeito ADD (EF) aplicado no item ao receber."),
+                            freeGroup);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color:#7a7a98; font-size:11px;"));
+    freeLayout->addWidget(hint);
+    freeItemTable = new QTableWidget(0, 6, freeGroup);
+    freeItemTable->setAccessibleName(QStringLiteral("Itens free"));
+    freeItemTable->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Item"), QStringLiteral("Qtd"),
+                                              QStringLiteral("EF"), QStringLiteral("Bonus"), QStringLiteral("Valor")});
+    const int widths[] = {52, 180, 48, 40, 160, 52};
+    for (int c = 0; c < 6; ++c)
+        freeItemTable->setColumnWidth(c, widths[c]);
+    freeItemTable->horizontalHeader()->setStretchLastSection(true);
+    freeItemTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    freeItemTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    freeItemTable->setShowGrid(false);
+    freeItemTable->verticalHeader()->setVisible(false);
+    freeItemTable->setAlternatingRowColors(true);
+    freeItemTable->setMinimumHeight(90);
+    freeLayout->addWidget(freeItemTable, 1);
+    // Two short rows, so the form stays narrow beside the list.
+    auto* pickButtons = new QHBoxLayout;
+    auto* pickItem = primary(new QPushButton(QStringLiteral("Buscar item…"), freeGroup));
+    auto* pickEffect = secondary(new QPushButton(QStringLiteral("Escolher bonus…"), freeGroup));
+    pickButtons->addWidget(pickItem);
+    pickButtons->addWidget(pickEffect);
+    pickButtons->addStretch(1);
+    freeLayout->addLayout(pickButtons);
+    auto* freeButtons = new QHBoxLayout;
+    auto* addFree = secondary(new QPushButton(QStringLiteral("Adicionar"), freeGroup));
+    auto* removeFree = secondary(new QPushButton(QStringLiteral("Remover"), freeGroup));
+    freeButtons->addWidget(addFree);
+    freeButtons->addWidget(removeFree);
+    freeButtons->addStretch(1);
+    freeLayout->addLayout(freeButtons);
+    formLayout->addWidget(freeGroup, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* add = secondary(new QPushButton(QStringLiteral("Nova missao"), this));
+    auto* remove = secondary(new QPushButton(QStringLiteral("Remover missao"), this));
+    auto* save = primary(new QPushButton(QStringLiteral("Salvar Missions.xml"), this));
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(missionList, &QTableWidget::itemSelectionChanged, this, &MissionsEditorWidget::onSelectionChanged);
+    connect(add, &QPushButton::clicked, this, &MissionsEditorWidget::onAdd);
+    connect(remove, &QPushButton::clicked, this, &MissionsEditorWidget::onRemove);
+    connect(save, &QPushButton::clicked, this, &MissionsEditorWidget::onSave);
+    connect(addMob, &QPushButton::clicked, this, &MissionsEditorWidget::onAddMob);
+    connect(removeMob, &QPushButton::clicked, this, &MissionsEditorWidget::onRemoveMob);
+    connect(addFree, &QPushButton::clicked, this, &MissionsEditorWidget::onAddFreeItem);
+    connect(removeFree, &QPushButton::clicked, this, &MissionsEditorWidget::onRemoveFreeItem);
+    connect(pickItem, &QPushButton::clicked, this, &MissionsEditorWidget::onPickFreeItem);
+    connect(pickEffect, &QPushButton::clicked, this, &MissionsEditorWidget::onPickFreeEffect);
+    connect(freeItemTable, &QTableWidget::cellChanged, this, &MissionsEditorWidget::onFreeItemCellChanged);
+    connect(mobTable, &QTableWidget::cellChanged, this, &MissionsEditorWidget::onMobCellChanged);
+    for (QSpinBox* spin : {idSpin, minLevelSpin, maxLevelSpin})
+        connect(spin, &QSpinBox::valueChanged, this, &MissionsEditorWidget::onFieldEdited);
+    connect(nameEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
+    connect(goldEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
+    connect(expEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
+    connect(goldEdit, &QLineEdit::editingFinished, this, &MissionsEditorWidget::onRewardEditFinished);
+    connect(expEdit, &QLineEdit::editingFinished, this, &MissionsEditorWidget::onRewardEditFinished);
+    connect(classCombo, &QComboBox::currentIndexChanged, this, &MissionsEditorWidget::onFieldEdited);
+}
+
+void MissionsEditorWidget::setCatalog(ItemCatalog* c)
+{
+    catalog = c;
+    for (int row = 0; row < freeItemTable->rowCount(); ++row)
+        refreshFreeItemRow(row);
+}
+
+void MissionsEditorWidget::setGameServerPath(const QString& dir)
+{
+    if (dir.trimmed().isEmpty() || QDir::isRelativePath(dir)) {
+        filePath.clear();
+        loadFailed = false;
+        countLabel->setStyleSheet(QLatin1String(kErrorStyle));
+        countLabel->setText(QStringLiteral("Pasta do GameServer nao configurada."));
+        return;
+    }
+    filePath = QDir::cleanPath(QDir(dir).absoluteFilePath(QStringLiteral("Data/Missions.xml")));
+    reload();
+}
+
+void MissionsEditorWidget::reload()
+{
+    if (filePath.isEmpty())
+        return;
+    const bool ok = model.load(filePath);
+    loadFailed = !ok && !model.fileMissing;
+    formIndex = -1;
+    if (!ok) {
+        countLabel->setStyleSheet(QLatin1String(kErrorStyle));
+        countLabel->setText(model.fileMissing ? model.lastError + QStringLiteral(" (sera criado ao salvar)")
+                                              : model.lastError);
+        emit statusMessage(model.lastError, true);
+    }
+    rebuildList();
+    if (ok)
+        showCount();
+}
+
+void MissionsEditorWidget::showCount()
+{
+    const QString text = QStringLiteral("Missoes: %1").arg(model.missions.size());
+    countLabel->setStyleSheet(QLatin1String(kCountStyle));
+    countLabel->setText(text);
+    emit statusMessage(text, false);
+}
+
+void MissionsEditorWidget::updateListRow(int row)
+{
+    if (row < 0 || row >= model.missions.size() || row >= missionList->rowCount())
+        return;
+    FlagGuard guard(updating);
+    const MissionInfo& m = model.missions.at(row);
+    const QString cells[] = {QString::number(m.id), m.name, className(m.classes.isEmpty() ? 0 : m.classes.first()),
+                             QStringLiteral("%1–%2").arg(m.minLevel).arg(m.maxLevel)};
+    for (int c = 0; c < 4; ++c) {
+        if (QTableWidgetItem* item = missionList->item(row, c))
+            item->setText(cells[c]);
+        else
+            missionList->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+void MissionsEditorWidget::rebuildList()
+{
+    {
+        FlagGuard guard(updating);
+        missionList->setRowCount(0);
+        missionList->setRowCount(int(model.missions.size()));
+    }
+    for (int row = 0; row < model.missions.size(); ++row)
+        updateListRow(row);
+    formIndex = -1;
+    if (missionList->rowCount() > 0) {
+        {
+            FlagGuard guard(updating);
+            missionList->setCurrentCell(0, 0);
+        }
+        loadSelectedToForm();
+    } else {
+        FlagGuard guard(updating);
+        mobTable->setRowCount(0);
+        freeItemTable->setRowCount(0);
+    }
+}
+
+void MissionsEditorWidget::onSelectionChanged()
+{
+    if (!updating)
+        loadSelectedToForm();
+}
+
+void MissionsEditorWidget::loadSelectedToForm()
+{
+    const int row = missionList->currentRow();
+    if (row < 0 || row >= model.missions.size())
+        return;
+    FlagGuard guard(updating);
+    const MissionInfo& m = model.missions.at(row);
+    formIndex = row;
+    formSource = m;
+
+    idSpin->setValue(m.id);
+    nameEdit->setText(m.name);
+    const int wanted = m.classes.isEmpty() ? 1 : m.classes.first();
+    const int comboIndex = classCombo->findData(wanted);
+    classCombo->setCurrentIndex(comboIndex >= 0 ? comboIndex : 0);
+    minLevelSpin->setValue(m.minLevel);
+    maxLevelSpin->setValue(m.maxLevel);
+    goldEdit->setText(QString::number(m.gold));
+    expEdit->setText(QString::number(m.exp));
+
+    filled.id = idSpin->value();
+    filled.name = nameEdit->text();
+    filled.classIndex = classCombo->currentIndex();
+    filled.minLevel = minLevelSpin->value();
+    filled.maxLevel = maxLevelSpin->value();
+    filled.gold = goldEdit->text();
+    filled.exp = expEdit->text();
+
+    mobTable->setRowCount(0);
+    for (int i = 0; i < m.mobs.size(); ++i) {
+        const MissionMobReq& mob = m.mobs.at(i);
+        mobTable->insertRow(i);
+        QTableWidgetItem* name = filledCell(mob.name);
+        name->setData(kOriginRole, i);
+        mobTable->setItem(i, 0, name);
+        mobTable->setItem(i, 1, filledCell(QString::number(mob.total)));
+    }
+
+    freeItemTable->setRowCount(0);
+    for (int i = 0; i < m.freeItems.size(); ++i) {
+        const MissionRewardItem& item = m.freeItems.at(i);
+        freeItemTable->insertRow(i);
+        QTableWidgetItem* id = filledCell(QString::number(item.itemId));
+        id->setData(kOriginRole, i);
+        freeItemTable->setItem(i, 0, id);
+        freeItemTable->setItem(i, 1, readOnlyCell(QString()));
+        freeItemTable->setItem(i, 2, filledCell(QString::number(item.amount)));
+        freeItemTable->setItem(i, 3, filledCell(QString::number(item.ef0)));
+        freeItemTable->setItem(i, 4, readOnlyCell(QString()));
+        freeItemTable->setItem(i, 5, filledCell(QString::number(item.efv0)));
+        refreshFreeItemRow(i);
+    }
+}
+
+void MissionsEditorWidget::applyFormToSelected()
+{
+    const int row = missionList->currentRow();
+    if (row < 0 || row >= model.missions.size() || row != formIndex)
+        return;
+
+    // Start from the mission as the form found it; take from each widget
+    // only what the operator changed.
+    MissionInfo m = formSource;
+    if (idSpin->value() != filled.id)
+        m.id = idSpin->value();
+    if (nameEdit->text() != filled.name)
+        m.name = nameEdit->text();
+    if (classCombo->currentIndex() != filled.classIndex)
+        m.classes = {classCombo->currentData().toInt()};
+    if (minLevelSpin->value() != filled.minLevel)
+        m.minLevel = minLevelSpin->value();
+    if (maxLevelSpin->value() != filled.maxLevel)
+        m.maxLevel = maxLevelSpin->value();
+    // A reward field holding no number (while being typed) keeps the value
+    // the mission has now.
+    qint64 v = 0;
+    if (goldEdit->text() != filled.gold)
+        m.gold = parseInt64(goldEdit->text(), &v) ? v : model.missions.at(row).gold;
+    if (expEdit->text() != filled.exp)
+        m.exp = parseInt64(expEdit->text(), &v) ? v : model.missions.at(row).exp;
+
+    // Monsters: rows from the file keep their index and whatever was not
+    // edited; a row whose edited name is blank is left out.
+    {
+        QSet<int> taken;
+        for (int r = 0; r < mobTable->rowCount(); ++r) {
+            const int origin = rowOrigin(mobTable, r);
+            if (origin >= 0 && origin < formSource.mobs.size()
+                && (!cellEdited(mobTable, r, 0) || !cellText(mobTable, r, 0).trimmed().isEmpty()))
+                taken.insert(formSource.mobs.at(origin).index);
+        }
+        m.mobs.clear();
+        for (int r = 0; r < mobTable->rowCount(); ++r) {
+            const int origin = rowOrigin(mobTable, r);
+            const bool known = origin >= 0 && origin < formSource.mobs.size();
+            MissionMobReq mob = known ? formSource.mobs.at(origin) : MissionMobReq();
+            if (!known || cellEdited(mobTable, r, 0)) {
+                mob.name = cellText(mobTable, r, 0).trimmed();
+                if (mob.name.isEmpty())
+                    continue;
+            }
+            if (!known || cellEdited(mobTable, r, 1))
+                mob.total = cellNumber(mobTable, r, 1);
+            if (!known)
+                mob.index = freshIndex(r, taken);
+            m.mobs.append(mob);
+        }
+    }
+
+    // Free items: the same, with the second and third effect pairs kept.
+    {
+        QSet<int> taken;
+        for (int r = 0; r < freeItemTable->rowCount(); ++r) {
+            const int origin = rowOrigin(freeItemTable, r);
+            if (origin >= 0 && origin < formSource.freeItems.size()
+                && (!cellEdited(freeItemTable, r, 0) || cellNumber(freeItemTable, r, 0) >= 1))
+                taken.insert(formSource.freeItems.at(origin).index);
+        }
+        m.freeItems.clear();
+        for (int r = 0; r < freeItemTable->rowCount(); ++r) {
+            const int origin = rowOrigin(freeItemTable, r);
+            const bool known = origin >= 0 && origin < formSource.freeItems.size();
+            MissionRewardItem item = known ? formSource.freeItems.at(origin) : MissionRewardItem();
+            if (!known || cellEdited(freeItemTable, r, 0)) {
+                item.itemId = cellNumber(freeItemTable, r, 0);
+                if (item.itemId < 1)
+                    continue;
+            }
+            if (!known || cellEdited(freeItemTable, r, 2))
+                item.amount = freeItemTable->item(r, 2) ? cellNumber(freeItemTable, r, 2) : 1;
+            if (!known || cellEdited(freeItemTable, r, 3))
+                item.ef0 = cellNumber(freeItemTable, r, 3);
+            if (!known || cellEdited(freeItemTable, r, 5))
+                item.efv0 = cellNumber(freeItemTable, r, 5);
+            if (!known)
+                item.index = freshIndex(r, taken);
+            m.freeItems.append(item);
+        }
+    }
+
+    model.missions[row] = m;
+    updateListRow(row);
+}
+
+void MissionsEditorWidget::onFieldEdited()
+{
+    if (!updating)
+        applyFormToSelected();
+}
+
+// A gold or experience field left with something that is no number shows
+// the stored value again.
+void MissionsEditorWidget::onRewardEditFinished()
+{
+    if (updating)
+        return;
+    const int row = missionList->currentRow();
+    if (row < 0 || row >= model.missions.size() || row != formIndex)
+        return;
+    qint64 v = 0;
+    FlagGuard guard(updating);
+    if (!parseInt64(goldEdit->text(), &v))
+        goldEdit->setText(QString::number(model.missions.at(row).gold));
+    if (!parseInt64(expEdit->text(), &v))
+        expEdit->setText(QString::number(model.missions.at(row).exp));
+}
+
+// Text typed into a number cell that is not an integer is refused: the cell
+// shows the last accepted value again.
+bool MissionsEditorWidget::acceptNumberCell(QTableWidget* table, int row, int col)
+{
+    QTableWidgetItem* item = table->item(row, col);
+    if (!item)
+        return true;
+    FlagGuard guard(updating);
+    bool ok = false;
+    item->text().trimmed().toInt(&ok, 10);
+    if (!ok) {
+        item->setText(item->data(kAcceptedRole).toString());
+        return false;
+    }
+    item->setData(kAcceptedRole, item->text());
+    return true;
+}
+
+void MissionsEditorWidget::onMobCellChanged(int row, int col)
+{
+    if (updating)
+        return;
+    if (col == 1 && !acceptNumberCell(mobTable, row, col))
+        return;
+    applyFormToSelected();
+}
+
+void MissionsEditorWidget::onFreeItemCellChanged(int row, int col)
+{
+    if (updating)
+        return;
+    if ((col == 0 || col == 2 || col == 3 || col == 5) && !acceptNumberCell(freeItemTable, row, col))
+        return;
+    if (col == 0 || col == 3)
+        refreshFreeItemRow(row);
+    applyFormToSelected();
+}
+
+void MissionsEditorWidget::onAddMob()
+{
+    {
+        FlagGuard guard(updating);
+        const int row = mobTable->rowCount();
+        mobTable->insertRow(row);
+        mobTable->setItem(row, 0, filledCell(QStringLiteral("NomeDoMob")));
+        mobTable->setItem(row, 1, filledCell(QStringLiteral("1")));
+    }
+    if (!updating)
+        applyFormToSelected();
+}
+
+void MissionsEditorWidget::onRemoveMob()
+{
+    const int row = mobTable->currentRow();
+    if (row < 0)
+        return;
+    {
+        FlagGuard guard(updating);
+        mobTable->removeRow(row);
+    }
+    if (!updating)
+        applyFormToSelected();
+}
+
+void MissionsEditorWidget::onRemoveFreeItem()
+{
+    const int row = freeItemTable->currentRow();
+    if (row < 0)
+        return;
+    {
+        FlagGuard guard(updating);
+        freeItemTable->removeRow(row);
+    }
+    if (!updating)
+        applyFormToSelected();
+}
+
+void MissionsEditorWidget::onAddFreeItem()
+{
+    if (!catalog)
+        return;
+    int id = 0;
+    if (!runItemPicker(0, &id) || id <= 0)
+        return;
+    {
+        FlagGuard guard(updating);
+        const int row = freeItemTable->rowCount();
+        freeItemTable->insertRow(row);
+        freeItemTable->setItem(row, 0, filledCell(QString::number(id)));
+        freeItemTable->setItem(row, 1, readOnlyCell(QString()));
+        freeItemTable->setItem(row, 2, filledCell(QStringLiteral("1")));
+        freeItemTable->setItem(row, 3, filledCell(QStringLiteral("0")));
+        freeItemTable->setItem(row, 4, readOnlyCell(QString()));
+        freeItemTable->setItem(row, 5, filledCell(QStringLiteral("0")));
+        refreshFreeItemRow(row);
+        freeItemTable->selectRow(row);
+    }
+    applyFormToSelected();
+}
+
+void MissionsEditorWidget::onPickFreeItem()
+{
+    const int row = freeItemTable->currentRow();
+    if (row < 0) {
+        onAddFreeItem();
+        return;
+    }
+    const int current = cellNumber(freeItemTable, row, 0);
+    const int id = pickItemId(current);
+    if (id <= 0 || id == current)
+        return;
+    {
+        FlagGuard guard(updating);
+        if (QTableWidgetItem* item = freeItemTable->item(row, 0)) {
+            item->setText(QString::number(id));
+            item->setData(kAcceptedRole, item->text());
+        } else {
+            freeItemTable->setItem(row, 0, filledCell(QString::number(id)));
+        }
+        refreshFreeItemRow(row);
+    }
+    applyFormToSelected();
+}
+
+void MissionsEditorWidget::onPickFreeEffect()
+{
+    const int row = freeItemTable->currentRow();
+    if (row < 0) {
+        Dialogs::information(this, QStringLiteral("Missoes"),
+                             QStringLiteral("Selecione um item free na tabela antes de escolher o bonus."));
+        return;
+    }
+    const int effect = pickEffectIndex(cellNumber(freeItemTable, row, 3));
+    {
+        FlagGuard guard(updating);
+        if (QTableWidgetItem* item = freeItemTable->item(row, 3)) {
+            item->setText(QString::number(effect));
+            item->setData(kAcceptedRole, item->text());
+        } else {
+            QTableWidgetItem* cell = filledCell(QString::number(effect));
+            cell->setData(kFilledRole, QVariant());
+            freeItemTable->setItem(row, 3, cell);
+        }
+        refreshFreeItemRow(row);
+    }
+    applyFormToSelected();
+}
+
+void MissionsEditorWidget::refreshFreeItemRow(int row)
+{
+    if (row < 0 || row >= freeItemTable->rowCount())
+        return;
+    FlagGuard guard(updating);
+    const int id = cellNumber(freeItemTable, row, 0);
+    const int effect = cellNumber(freeItemTable, row, 3);
+    auto setReadOnly = [&](int col, const QString& text) {
+        if (QTableWidgetItem* item = freeItemTable->item(row, col)) {
+            item->setText(text);
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        } else {
+            freeItemTable->setItem(row, col, readOnlyCell(text));
+        }
+    };
+    setReadOnly(1, itemName(id));
+    setReadOnly(4, effectLabel(effect));
+    const QString defaults[] = {QString::number(id), QString(), QStringLiteral("1"), QString::number(effect),
+                                QString(), QStringLiteral("0")};
+    for (int col : {0, 2, 3, 5}) {
+        if (!freeItemTable->item(row, col))
+            freeItemTable->setItem(row, col, filledCell(defaults[col]));
+    }
+}
+
+int MissionsEditorWidget::pickItemId(int current)
+{
+    if (!catalog)
+        return current;
+    int chosen = current;
+    return runItemPicker(current, &chosen) ? chosen : current;
+}
+
+int MissionsEditorWidget::pickEffectIndex(int current)
+{
+    if (!catalog)
+        return current;
+    int chosen = current;
+    return runEffectPicker(current, &chosen) ? chosen : current;
+}
+
+QString MissionsEditorWidget::itemName(int id) const
+{
+    if (id <= 0)
+        return QStringLiteral("—");
+    if (catalog)
+        return catalog->itemLabel(id);
+    return QStringLiteral("(item %1)").arg(id);
+}
+
+QString MissionsEditorWidget::effectLabel(int index) const
+{
+    if (index <= 0)
+        return QStringLiteral("(sem bonus)");
+    if (!catalog)
+        return QStringLiteral("EF %1").arg(index);
+    const QString name = catalog->registry.nameForIndex(index);
+    const QString label = catalog->registry.friendlyLabel(index);
+    if (!name.isEmpty())
+        return QStringLiteral("%1 — %2").arg(name, label);
+    if (!label.isEmpty())
+        return label;
+    return QStringLiteral("EF %1 (desconhecido)").arg(index);
+}
+
+void MissionsEditorWidget::onAdd()
+{
+    // One more than the largest id in the list; should that overflow, the
+    // smallest free id.
+    qint64 largest = 0;
+    QSet<int> ids;
+    for (const MissionInfo& m : model.missions) {
+        largest = qMax<qint64>(largest, m.id);
+        ids.insert(m.id);
+    }
+    int id = 1;
+    if (largest < INT_MAX) {
+        id = int(largest + 1);
+    } else {
+        while (ids.contains(id))
+            ++id;
+    }
+    MissionInfo m;
+    m.id = id;
+    m.name = QStringLiteral("Nova missao %1").arg(id);
+    m.classes = {1};
+    m.minLevel = 1;
+    m.maxLevel = 100;
+    model.missions.append(m);
+    rebuildList();
+    const int last = missionList->rowCount() - 1;
+    {
+        FlagGuard guard(updating);
+        missionList->setCurrentCell(last, 0);
+    }
+    loadSelectedToForm();
+}
+
+void MissionsEditorWidget::onRemove()
+{
+    const int row = missionList->currentRow();
+    if (row < 0 || row >= model.missions.size())
+        return;
+    model.missions.removeAt(row);
+    rebuildList();
+}
+
+void MissionsEditorWidget::fail(const QString& message)
+{
+    const QString text = message.isEmpty() ? QStringLiteral("Falha ao gravar %1").arg(filePath) : message;
+    Dialogs::warning(this, QStringLiteral("Missoes"), text);
+    emit statusMessage(text, true);
+}
+
+void MissionsEditorWidget::onSave()
+{
+    if (filePath.isEmpty()) {
+        fail(QStringLiteral("Nenhuma pasta do GameServer configurada: nada foi gravado.\n"
+                            "Defina a pasta do GameServer na pagina Configuracao."));
+        return;
+    }
+    if (loadFailed) {
+        fail(QStringLiteral("%1\n\nO arquivo existe mas nao pode ser lido; salvar agora o substituiria. "
+                            "Nada foi gravado: corrija o arquivo e use Recarregar.")
+                 .arg(model.lastError));
+        return;
+    }
+    applyFormToSelected();
+
+    const QString temporary = filePath + QStringLiteral(".tmp_qel");
+    QString error;
+    if (!model.save(temporary, &error)) {
+        fail(error);
+        return;
+    }
+    QByteArray bytes;
+    const bool readBack = SafeFile::read(temporary, &bytes, &error);
+    QFile::remove(temporary);
+    if (!readBack) {
+        fail(error);
+        return;
+    }
+
+    ApplyResult result = ApplyPipeline::writeWithBackup(filePath, bytes);
+    result.reloadHint = ApplyPipeline::reloadHintFor(QStringLiteral("missions"));
+    if (!result.ok) {
+        fail(result.message);
+        return;
+    }
+    Dialogs::information(this, QStringLiteral("Missoes"), result.message + QStringLiteral("\n\nGM: ") + result.reloadHint);
+    emit statusMessage(QStringLiteral("Missions.xml salvo."), false);
+}
+
+// ---- the pickers ---------------------------------------------------------
+//
+// The item and effect search dialogs of the item pages open here, over the
+// hub's catalogue; until they are linked in, only a picker set with
+// setItemPicker / setEffectPicker answers. With the dialogs:
+//
+//   bool MissionsEditorWidget::runItemPicker(int current, int* chosen)
+//   {
+//       if (itemPicker)
+//           return itemPicker(current, chosen);
+//       ItemSearchDialog dialog(catalog, this);
+//       if (current > 0)
+//           dialog.setInitialFilter(QString::number(current));
+//       if (dialog.exec() != QDialog::Accepted)
+//           return false;
+//       *chosen = dialog.selectedId;
+//       return true;
+//   }
+//
+//   and the same with EffectSearchDialog(&catalog->registry, this) and its
+//   selectedIndex for runEffectPicker.
+
+bool MissionsEditorWidget::runItemPicker(int current, int* chosen)
+{
+    if (itemPicker)
+        return itemPicker(current, chosen);
+    return false;
+}
+
+bool MissionsEditorWidget::runEffectPicker(int current, int* chosen)
+{
+    if (effectPicker)
+        return effectPicker(current, chosen);
+    return false;
 }

@@ -3,9 +3,25 @@
 #include <QString>
 #include <QWidget>
 
-class ItemCatalog;
+#include <functional>
 
-// Section "Missoes diarias" of the events hub: a titled page until its editor is in place.
+#include "MissionsModel.h"
+
+class ItemCatalog;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTableWidget;
+
+// Section "Missoes diarias" of the events hub: the missions of
+// Data/Missions.xml in a list beside a form for the selected one. Every edit
+// goes into the model at once; a field of the form is written back only when
+// it now differs from what it was filled with, so whatever the form does not
+// show or the operator did not touch (further classes, 64-bit rewards, the
+// second and third effects, the index attributes) stays as read. "Salvar
+// Missions.xml" writes the file with a timestamped backup and names the GM
+// command that reloads it.
 class MissionsEditorWidget : public QWidget
 {
     Q_OBJECT
@@ -13,13 +29,97 @@ class MissionsEditorWidget : public QWidget
 public:
     explicit MissionsEditorWidget(QWidget* parent = nullptr);
 
-    void setCatalog(ItemCatalog* catalog) { itemCatalog = catalog; }
-    void setGameServerPath(const QString& path) { gameServerPath = path; }
+    // The hub's item catalogue (not owned, may be null): item names, effect
+    // labels and the pickers.
+    void setCatalog(ItemCatalog* catalog);
+    // Data/Missions.xml of that GameServer folder, read at once. An empty or
+    // relative folder is no folder: nothing is read, and saving is refused.
+    void setGameServerPath(const QString& dir);
+    // Reads the file again; unsaved edits are dropped.
+    void reload();
+
+    // Stand-ins for the modal item and effect pickers (tests). A picker gets
+    // the current id or effect index and returns true with the choice, or
+    // false when cancelled. Unset, the search dialogs open.
+    using Picker = std::function<bool(int current, int* chosen)>;
+    void setItemPicker(Picker picker) { itemPicker = std::move(picker); }
+    void setEffectPicker(Picker picker) { effectPicker = std::move(picker); }
 
 Q_SIGNALS:
-    void statusMessage(const QString& text, bool isError);
+    void statusMessage(const QString& msg, bool isError);
+
+private Q_SLOTS:
+    void onSave();
+    void onAdd();
+    void onRemove();
+    void onSelectionChanged();
+    void onFieldEdited();
+    void onAddMob();
+    void onRemoveMob();
+    void onAddFreeItem();
+    void onRemoveFreeItem();
+    void onPickFreeItem();
+    void onPickFreeEffect();
+    void onFreeItemCellChanged(int row, int col);
 
 private:
-    QString gameServerPath;
-    ItemCatalog* itemCatalog = nullptr;
+    // What the form's widgets were filled with, to tell the operator's
+    // changes from values they merely show.
+    struct Filled
+    {
+        int id = 0;
+        QString name;
+        int classIndex = 0;
+        int minLevel = 0;
+        int maxLevel = 0;
+        QString gold;
+        QString exp;
+    };
+
+    void setupUi();
+    void rebuildList();
+    void updateListRow(int row);
+    void loadSelectedToForm();
+    void applyFormToSelected();
+    void onMobCellChanged(int row, int col);
+    void onRewardEditFinished();
+    bool acceptNumberCell(QTableWidget* table, int row, int col);
+    void refreshFreeItemRow(int row);
+    int pickItemId(int current);
+    int pickEffectIndex(int current);
+    QString itemName(int id) const;
+    QString effectLabel(int index) const;
+    void showCount();
+    void fail(const QString& message);
+
+    // The pickers; the search dialogs of the item pages open here.
+    bool runItemPicker(int current, int* chosen);
+    bool runEffectPicker(int current, int* chosen);
+
+    MissionsModel model;
+    ItemCatalog* catalog = nullptr;
+    QString filePath;
+    QTableWidget* missionList = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QSpinBox* idSpin = nullptr;
+    QSpinBox* minLevelSpin = nullptr;
+    QSpinBox* maxLevelSpin = nullptr;
+    QComboBox* classCombo = nullptr;
+    QTableWidget* mobTable = nullptr;
+    QLineEdit* goldEdit = nullptr;
+    QLineEdit* expEdit = nullptr;
+    QTableWidget* freeItemTable = nullptr;
+    QLabel* headerLabel = nullptr;
+    QLabel* countLabel = nullptr;
+    bool updating = false;
+
+    // The file exists but could not be read: saving would lose it.
+    bool loadFailed = false;
+    // The mission shown in the form, as it was when the form was filled.
+    int formIndex = -1;
+    MissionInfo formSource;
+    Filled filled;
+
+    Picker itemPicker;
+    Picker effectPicker;
 };

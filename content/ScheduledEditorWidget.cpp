@@ -1,14 +1,216 @@
 #include "ScheduledEditorWidget.h"
 
+#include "ApplyPipeline.h"
+#include "Dialogs.h"
+#include "QelTheme.h"
+#include "SafeFile.h"
+
+#include <QAbstractItemDelegate>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 ScheduledEditorWidget::ScheduledEditorWidget(QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Agenda (Scheduled)"), this);
-    label->setStyleSheet(QStringLiteral("color: #7a7a98;"));
-    layout->addWidget(label);
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* header = new QLabel(QStringLiteral("Agenda (Data/Scheduled.xml). Dispara comandos /admin na data/hora. "
+                                             "Apos salvar: /admin +reload scheduled"),
+                              this);
+    header->setWordWrap(true);
+    header->setStyleSheet(QStringLiteral("color:#9898b0;"));
+    layout->addWidget(header);
+
+    statusLabel = new QLabel(this);
+    statusLabel->setWordWrap(true);
+    statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLabel->setStyleSheet(QStringLiteral("color:#e74c3c; font-size:12px;"));
+    statusLabel->hide();
+    layout->addWidget(statusLabel);
+
+    table = new QTableWidget(0, 5, this);
+    table->setAccessibleName(QStringLiteral("Agenda"));
+    table->setHorizontalHeaderLabels({QStringLiteral("Mes"), QStringLiteral("Dia"), QStringLiteral("Hora"),
+                                      QStringLiteral("Min"), QStringLiteral("Comando")});
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setVisible(false);
+    layout->addWidget(table, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(QStringLiteral("Adicionar"), this);
+    auto* remove = new QPushButton(QStringLiteral("Remover"), this);
+    auto* save = new QPushButton(QStringLiteral("Salvar Scheduled.xml"), this);
+    add->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+    remove->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+    save->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::Dark));
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(add, &QPushButton::clicked, this, &ScheduledEditorWidget::onAdd);
+    connect(remove, &QPushButton::clicked, this, &ScheduledEditorWidget::onRemove);
+    connect(save, &QPushButton::clicked, this, &ScheduledEditorWidget::onSave);
+    connect(table, &QTableWidget::cellChanged, this, &ScheduledEditorWidget::onCellChanged);
+}
+
+void ScheduledEditorWidget::setGameServerPath(const QString& gameServerDir)
+{
+    if (gameServerDir.trimmed().isEmpty() || QDir::isRelativePath(gameServerDir)) {
+        filePath.clear();
+        loadFailed = false;
+        showError(QStringLiteral("Pasta do GameServer nao configurada."));
+        return;
+    }
+    filePath = QDir::cleanPath(QDir(gameServerDir).absoluteFilePath(QStringLiteral("Data/Scheduled.xml")));
+    reload();
+}
+
+void ScheduledEditorWidget::reload()
+{
+    if (filePath.isEmpty())
+        return;
+    const bool ok = model.load(filePath);
+    loadFailed = !ok && !model.fileMissing;
+    if (ok) {
+        statusLabel->hide();
+    } else {
+        showError(model.fileMissing ? model.lastError + QStringLiteral(" (sera criado ao salvar)") : model.lastError);
+        emit statusMessage(model.lastError, true);
+    }
+    rebuildTable();
+}
+
+void ScheduledEditorWidget::showError(const QString& text)
+{
+    statusLabel->setText(text);
+    statusLabel->show();
+}
+
+void ScheduledEditorWidget::rebuildTable()
+{
+    bool wasUpdating = updating;
+    updating = true;
+    table->setRowCount(0);
+    for (int row = 0; row < model.commands.size(); ++row) {
+        const ScheduledCommand& c = model.commands.at(row);
+        table->insertRow(row);
+        table->setItem(row, 0, new QTableWidgetItem(QString::number(c.month)));
+        table->setItem(row, 1, new QTableWidgetItem(QString::number(c.day)));
+        table->setItem(row, 2, new QTableWidgetItem(QString::number(c.hour)));
+        table->setItem(row, 3, new QTableWidgetItem(QString::number(c.min)));
+        table->setItem(row, 4, new QTableWidgetItem(c.commandline));
+    }
+    updating = wasUpdating;
+}
+
+// Each edit goes into the model at once. A number cell that does not hold
+// an integer shows the stored value again.
+void ScheduledEditorWidget::onCellChanged(int row, int col)
+{
+    if (updating || row < 0 || row >= model.commands.size())
+        return;
+    QTableWidgetItem* item = table->item(row, col);
+    if (!item)
+        return;
+    ScheduledCommand& c = model.commands[row];
+    if (col == 4) {
+        c.commandline = item->text();
+        return;
+    }
+    int* field = col == 0 ? &c.month : col == 1 ? &c.day : col == 2 ? &c.hour : col == 3 ? &c.min : nullptr;
+    if (!field)
+        return;
+    bool ok = false;
+    const int v = item->text().trimmed().toInt(&ok, 10);
+    if (ok) {
+        *field = v;
+        return;
+    }
+    updating = true;
+    item->setText(QString::number(*field));
+    updating = false;
+}
+
+// A cell still open in its editor is written into the table (and so into
+// the model) before rows move or the file is written.
+void ScheduledEditorWidget::commitOpenEditor()
+{
+    if (QWidget* editor = table->indexWidget(table->currentIndex())) {
+        emit table->itemDelegate()->commitData(editor);
+        emit table->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void ScheduledEditorWidget::onAdd()
+{
+    commitOpenEditor();
+    ScheduledCommand c;
+    c.commandline = QStringLiteral("+boss status 1");
+    model.commands.append(c);
+    rebuildTable();
+}
+
+void ScheduledEditorWidget::onRemove()
+{
+    commitOpenEditor();
+    const int row = table->currentRow();
+    if (row < 0 || row >= model.commands.size())
+        return;
+    model.commands.removeAt(row);
+    rebuildTable();
+}
+
+void ScheduledEditorWidget::fail(const QString& message)
+{
+    const QString text = message.isEmpty() ? QStringLiteral("Falha ao gravar %1").arg(filePath) : message;
+    Dialogs::warning(this, QStringLiteral("Agenda"), text);
+    emit statusMessage(text, true);
+}
+
+void ScheduledEditorWidget::onSave()
+{
+    commitOpenEditor();
+    if (filePath.isEmpty()) {
+        fail(QStringLiteral("Nenhuma pasta do GameServer configurada: nada foi gravado.\n"
+                            "Defina a pasta do GameServer na pagina Configuracao."));
+        return;
+    }
+    if (loadFailed) {
+        fail(QStringLiteral("%1\n\nO arquivo existe mas nao pode ser lido; salvar agora o substituiria. "
+                            "Nada foi gravado: corrija o arquivo e use Recarregar.")
+                 .arg(model.lastError));
+        return;
+    }
+
+    const QString temporary = filePath + QStringLiteral(".tmp");
+    QString error;
+    if (!model.save(temporary, &error)) {
+        fail(error);
+        return;
+    }
+    QByteArray bytes;
+    const bool readBack = SafeFile::read(temporary, &bytes, &error);
+    QFile::remove(temporary);
+    if (!readBack) {
+        fail(error);
+        return;
+    }
+
+    ApplyResult result = ApplyPipeline::writeWithBackup(filePath, bytes);
+    result.reloadHint = ApplyPipeline::reloadHintFor(QStringLiteral("scheduled"));
+    if (!result.ok) {
+        fail(result.message);
+        return;
+    }
+    Dialogs::information(this, QStringLiteral("Agenda"), result.message + QStringLiteral("\n\nGM: ") + result.reloadHint);
+    emit statusMessage(QStringLiteral("Scheduled.xml salvo."), false);
 }

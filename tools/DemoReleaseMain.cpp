@@ -83,7 +83,8 @@ int main(int argc, char** argv)
     const bool ok = writeDemoServers(options, &error) && writeDemoAccounts(options, &error)
                     && writeDemoGameData(options, &error) && writeDemoConfigs(options, &error)
                     && writeDemoMobs(options, &error) && writeDemoEvents(options, &error)
-                    && writeDemoDrops(options, &error) && writeDemoStandins(options, &error);
+                    && writeDemoDrops(options, &error) && writeDemoMissions(options, &error)
+                    && writeDemoStandins(options, &error);
     if (!ok) {
         err << error << '\n';
         return 1;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// A monster a mission asks to kill: the quest's <mob index name total/>.
+struct MissionMobReq
+{
+    int index = 0;
+    QString name;   // the monster's name
+    int total = 0;  // how many
+
+    bool operator==(const MissionMobReq& o) const { return index == o.index && name == o.name && total == o.total; }
+    bool operator!=(const MissionMobReq& o) const { return !(*this == o); }
+};

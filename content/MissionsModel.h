@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "MissionInfo.h"
+
+// Data/Missions.xml: the daily missions of the GameServer.
+//
+//   <?xml version="1.0"?>
+//   <missions>
+//    <mission>
+//     <id>1</id> <name>...</name> <type>0</type>
+//     <reqs> <classes><class>1</class>...</classes> <minLevel/> <maxLevel/> </reqs>
+//     <quest> <mob index name total/>... <drop index id total/>... </quest>
+//     <rewards> <gold/> <exp/> <free><items><item .../>...</items></free> <pass><items/></pass> </rewards>
+//    </mission>
+//   </missions>
+//
+// The document that was loaded is kept: a save updates the elements of the
+// missions that changed, in place, and leaves comments, elements and
+// attributes of other kinds, and everything it did not change, as they were.
+// A mission added in the editor is written in the full form above; so is
+// every mission of a file written from scratch.
+class MissionsModel
+{
+public:
+    // Replaces missions with the file's. False with lastError on failure
+    // (the list is empty then, and a save starts a new document).
+    bool load(const QString& path);
+
+    // Writes toXml() to path through the checked save helper. False with the
+    // reason, naming the path, in error (when given) on failure.
+    bool save(const QString& path, QString* error = nullptr) const;
+
+    // The document for the current missions.
+    QByteArray toXml() const;
+
+    QList<MissionInfo> missions;
+    QString lastError;
+    // True after a load that failed because no file was at the path.
+    bool fileMissing = false;
+
+private:
+    QByteArray sourceBytes;               // the file as loaded; empty when none was
+    QList<MissionInfo> sourceMissions;    // the missions as read, by sourceIndex
+};

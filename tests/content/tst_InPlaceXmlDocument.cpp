@@ -1,0 +1,165 @@
+#include "TestMain.h"
+
+#include "InPlaceXmlDocument.h"
+#include "InPlaceXmlEdit.h"
+
+class tst_InPlaceXmlDocument : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Documents already in the written form come back byte for byte.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("declaration with encoding")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\n <b>1</b>\n</a>\n");
+        QTest::newRow("single quotes") << QByteArray("<?xml version='1.0'?>\n<a/>\n");
+        QTest::newRow("no declaration") << QByteArray("<a>\n <b/>\n</a>\n");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<a>\xC3\xA9</a>\n");
+        QTest::newRow("comments and instructions")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- top -->\n<a>\n <!-- inside -->\n <?tool run?>\n <b/>\n</a>\n"
+                          "<!-- end -->\n");
+        // Many attributes: their order is the file's, never the DOM's hash order.
+        QTest::newRow("attribute order")
+            << QByteArray("<?xml version=\"1.0\"?>\n<a>\n <i zeta=\"1\" index=\"0\" amount=\"1\" itemId=\"7\" ef0=\"2\" "
+                          "efv0=\"3\" alpha=\"x\" ef1=\"0\" efv1=\"0\" ef2=\"0\" efv2=\"0\"/>\n</a>\n");
+        QTest::newRow("escapes")
+            << QByteArray("<?xml version=\"1.0\"?>\n<a q=\"&quot;&lt;&amp;&gt;&#xa;&#x9;\">x &lt; y &amp;&amp; z &gt; w</a>\n");
+        QTest::newRow("cdata") << QByteArray("<?xml version=\"1.0\"?>\n<a><![CDATA[ if (a < b) ]]></a>\n");
+        QTest::newRow("mixed content") << QByteArray("<?xml version=\"1.0\"?>\n<a>\n <p>um <b>dois</b> tres</p>\n</a>\n");
+        QTest::newRow("text with blanks") << QByteArray("<?xml version=\"1.0\"?>\n<a>\n <n>  dois espacos  </n>\n</a>\n");
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QByteArray, xml);
+        InPlaceXmlDocument file;
+        QString message;
+        QVERIFY2(file.parse(xml, &message), qPrintable(message));
+        QCOMPARE(file.toBytes(), xml);
+    }
+
+    // Other layouts are rewritten in the one-blank indentation, nothing lost.
+    void normalisesLayout()
+    {
+        InPlaceXmlDocument file;
+        QVERIFY(file.parse("<a><b>1</b>\n\n      <c x='1'/></a>"));
+        QCOMPARE(file.toBytes(), QByteArray("<a>\n <b>1</b>\n <c x=\"1\"/>\n</a>\n"));
+    }
+
+    // A declaration naming another encoding would lie about the UTF-8 we
+    // write: it becomes the plain one, and the text survives.
+    void otherEncodingBecomesUtf8()
+    {
+        InPlaceXmlDocument file;
+        QVERIFY(file.parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xE9</a>\n"));
+        QCOMPARE(file.toBytes(), QByteArray("<?xml version=\"1.0\"?>\n<a>\xC3\xA9</a>\n"));
+    }
+
+    void parseErrorHasPosition()
+    {
+        InPlaceXmlDocument file;
+        QString message;
+        int line = 0;
+        int column = 0;
+        QVERIFY(!file.parse("<a>\n<b>\n</a>", &message, &line, &column));
+        QVERIFY(!message.isEmpty());
+        QCOMPARE(line, 3);
+        QVERIFY(column > 0);
+        QVERIFY(file.doc.isNull() || file.doc.documentElement().isNull());
+    }
+
+    // New attributes take the known order, others follow alphabetically;
+    // the attributes the file had keep theirs.
+    void newAttributesTakeTheKnownOrder()
+    {
+        InPlaceXmlDocument file;
+        file.setAttributeOrder(QStringLiteral("i"), {QStringLiteral("index"), QStringLiteral("amount"),
+                                                     QStringLiteral("itemId")});
+        QVERIFY(file.parse("<a><i itemId=\"7\" zeta=\"1\"/></a>"));
+        QDomElement root = file.doc.documentElement();
+        QDomElement old = root.firstChildElement();
+        old.setAttribute(QStringLiteral("amount"), 2);
+        QDomElement fresh = file.doc.createElement(QStringLiteral("i"));
+        for (const char* name : {"beta", "itemId", "alpha", "amount", "index"})
+            fresh.setAttribute(QLatin1String(name), 0);
+        root.appendChild(fresh);
+        QCOMPARE(file.toBytes(), QByteArray("<a>\n <i itemId=\"7\" zeta=\"1\" amount=\"2\"/>\n"
+                                            " <i index=\"0\" amount=\"0\" itemId=\"0\" alpha=\"0\" beta=\"0\"/>\n</a>\n"));
+    }
+
+    void createdDocument()
+    {
+        InPlaceXmlDocument file;
+        file.create(QStringLiteral("scheduled"));
+        QCOMPARE(file.toBytes(), QByteArray("<?xml version=\"1.0\"?>\n<scheduled/>\n"));
+    }
+
+    // setText keeps comments and child elements, and only the first text.
+    void setTextKeepsOtherChildren()
+    {
+        InPlaceXmlDocument file;
+        QVERIFY(file.parse("<a><id>1<!-- c -->2</id></a>"));
+        QDomElement id = file.doc.documentElement().firstChildElement();
+        InPlaceXmlEdit::setText(id, QStringLiteral("9"));
+        QCOMPARE(file.toBytes(), QByteArray("<a>\n <id>9<!-- c --></id>\n</a>\n"));
+    }
+
+    void insertOrdered_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("between") << QByteArray("<m><id/><!--x--><type/></m>") << "name"
+                                 << QByteArray("<m>\n <id/>\n <name/>\n <!--x-->\n <type/>\n</m>\n");
+        QTest::newRow("before the first later") << QByteArray("<m><other/><type/></m>") << "id"
+                                                << QByteArray("<m>\n <other/>\n <id/>\n <type/>\n</m>\n");
+        QTest::newRow("after the last of its rank") << QByteArray("<m><mob/><mob/><drop/></m>") << "mob"
+                                                    << QByteArray("<m>\n <mob/>\n <mob/>\n <mob/>\n <drop/>\n</m>\n");
+        QTest::newRow("at the end") << QByteArray("<m><other/></m>") << "rewards"
+                                    << QByteArray("<m>\n <other/>\n <rewards/>\n</m>\n");
+    }
+
+    void insertOrdered()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, tag);
+        QFETCH(QByteArray, expected);
+        InPlaceXmlDocument file;
+        QVERIFY(file.parse(xml));
+        const QStringList order = {QStringLiteral("id"),  QStringLiteral("name"), QStringLiteral("type"),
+                                   QStringLiteral("mob"), QStringLiteral("drop"), QStringLiteral("rewards")};
+        InPlaceXmlEdit::insertOrdered(file.doc.documentElement(), file.doc.createElement(tag), order);
+        QCOMPARE(file.toBytes(), expected);
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<qint64>("value64");
+        QTest::newRow("plain") << "42" << 42 << qint64(42);
+        QTest::newRow("blanks") << " 7 " << 7 << qint64(7);
+        QTest::newRow("negative") << "-30" << -30 << qint64(-30);
+        QTest::newRow("letter") << "7a" << 0 << qint64(0);
+        QTest::newRow("empty") << "" << 0 << qint64(0);
+        QTest::newRow("fraction") << "1.5" << 0 << qint64(0);
+        QTest::newRow("hex") << "0x10" << 0 << qint64(0);
+        QTest::newRow("above 32 bits") << "3000000000" << 0 << qint64(3000000000LL);
+        QTest::newRow("int64 max") << "9223372036854775807" << 0 << qint64(9223372036854775807LL);
+        QTest::newRow("above 64 bits") << "9223372036854775808" << 0 << qint64(0);
+    }
+
+    void numbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(qint64, value64);
+        QCOMPARE(InPlaceXmlEdit::toInt(text), value);
+        QCOMPARE(InPlaceXmlEdit::toInt64(text), value64);
+    }
+};
+
+QEL_TEST_MAIN(tst_InPlaceXmlDocument)
+#include "tst_InPlaceXmlDocument.moc"
