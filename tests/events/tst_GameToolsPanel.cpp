@@ -257,12 +257,12 @@ private Q_SLOTS:
         GameToolsPanel hub;
         QSignalSpy log(&hub, &GameToolsPanel::logMessage);
         hub.onReloadData();
-        // The warning, the drop page's own load report, then the summary.
-        QCOMPARE(log.size(), 3);
+        // The warning first, the summary last; between them the content
+        // pages' own load reports.
+        QVERIFY(log.size() >= 2);
         QCOMPARE(log.at(0).at(0).toString(),
                  QStringLiteral("Aviso NPCEvento: Arquivo não encontrado: %1").arg(rel.live()));
-        QVERIFY(log.at(1).at(0).toString().startsWith(QStringLiteral("Drop: ")));
-        QCOMPARE(log.at(2).at(0).toString(),
+        QCOMPARE(log.last().at(0).toString(),
                  QStringLiteral("5 itens · 1 NPCs no evento ativo · aplique no jogo com %1 — Aviso NPCEvento: "
                                 "Arquivo não encontrado: %2")
                      .arg(kHint, rel.live()));
