@@ -11,6 +11,7 @@ bool writeDemoAccounts(const DemoOptions& options, QString* error);
 bool writeDemoGameData(const DemoOptions& options, QString* error);
 bool writeDemoConfigs(const DemoOptions& options, QString* error);
 bool writeDemoMobs(const DemoOptions& options, QString* error);
+bool writeDemoServerFiles(const DemoOptions& options, QString* error); // gameconfig_v2.xml, Quests/, ChristmasMission.txt
 // What the release needs from outside to be tried on a bare machine: the
 // client executable, the compose file, the runtime backup script, and
 // stand-ins for wine and docker in <root>/demo-bin (first on the demo's PATH).

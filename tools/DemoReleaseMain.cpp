@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     QString error;
     const bool ok = writeDemoServers(options, &error) && writeDemoAccounts(options, &error)
                     && writeDemoGameData(options, &error) && writeDemoConfigs(options, &error)
-                    && writeDemoMobs(options, &error) && writeDemoStandins(options, &error);
+                    && writeDemoMobs(options, &error) && writeDemoStandins(options, &error)
+                    && writeDemoServerFiles(options, &error);
     if (!ok) {
         err << error << '\n';
         return 1;
