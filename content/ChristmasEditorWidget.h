@@ -3,8 +3,12 @@
 #include <QString>
 #include <QWidget>
 
+class QPlainTextEdit;
 
-// Section "Missoes de Natal" of the events hub: a titled page until its editor is in place.
+// Section "Natal" of the events hub: Data/ChristmasMission.txt as raw
+// Latin-1 text in a plain-text editor, saved through the GameServer write
+// step (backup first) with the GM reload hint. The text is neither parsed
+// nor checked here.
 class ChristmasEditorWidget : public QWidget
 {
     Q_OBJECT
@@ -12,11 +16,23 @@ class ChristmasEditorWidget : public QWidget
 public:
     explicit ChristmasEditorWidget(QWidget* parent = nullptr);
 
-    void setGameServerPath(const QString& path) { gameServerPath = path; }
+    // Data/ChristmasMission.txt under the folder, then onReloadText().
+    void setGameServerPath(const QString& gameServerDir);
+    void reload();
 
 Q_SIGNALS:
-    void statusMessage(const QString& text, bool isError);
+    void statusMessage(const QString& msg, bool isError);
+
+public Q_SLOTS:
+    void onReloadText();
+    void onSave();
 
 private:
-    QString gameServerPath;
+    // What the last reload found at filePath.
+    enum class FileState { NoPath, Missing, Unreadable, Loaded };
+
+    QString filePath;
+    FileState state = FileState::NoPath;
+    QString readError;
+    QPlainTextEdit* editor = nullptr;
 };

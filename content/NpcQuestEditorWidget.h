@@ -1,25 +1,49 @@
 #pragma once
 
+#include "NpcQuestModel.h"
+
 #include <QString>
 #include <QWidget>
 
 class ItemCatalog;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
 
-// Section "Quests NPC" of the events hub: a titled page until its editor is in place.
+// Section "Quests" of the events hub: the NPC quest scripts of Quests/*.c in
+// a list and a plain-text editor, saved through the GameServer write step
+// (backup first) with the GM reload hint, and a check of the item ids the
+// script names against the hub's item catalogue.
 class NpcQuestEditorWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit NpcQuestEditorWidget(QWidget* parent = nullptr);
+    ~NpcQuestEditorWidget() override;
 
-    void setCatalog(ItemCatalog* catalog) { itemCatalog = catalog; }
-    void setGameServerPath(const QString& path) { gameServerPath = path; }
+    // Lent by the hub for the page's life (may be null); never changed here.
+    void setCatalog(ItemCatalog* catalog);
+    // Quests/ under the folder, then reload().
+    void setGameServerPath(const QString& gameServerDir);
+    void reload();
 
 Q_SIGNALS:
-    void statusMessage(const QString& text, bool isError);
+    void statusMessage(const QString& msg, bool isError);
+
+private Q_SLOTS:
+    void onSelect();
+    void onValidate();
+    void onSave();
 
 private:
-    QString gameServerPath;
-    ItemCatalog* itemCatalog = nullptr;
+    // The editor's text as it will be written: no-break spaces kept.
+    QString editorText() const;
+
+    NpcQuestModel model;
+    ItemCatalog* catalog = nullptr;
+    QString questsDir;
+
+    QListWidget* fileList = nullptr;
+    QPlainTextEdit* editor = nullptr;
 };

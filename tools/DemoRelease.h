@@ -13,6 +13,7 @@ bool writeDemoConfigs(const DemoOptions& options, QString* error);
 bool writeDemoMobs(const DemoOptions& options, QString* error);
 bool writeDemoEvents(const DemoOptions& options, QString* error); // after writeDemoMobs
 bool writeDemoDrops(const DemoOptions& options, QString* error); // after the mobs: adds their drops
+bool writeDemoServerFiles(const DemoOptions& options, QString* error); // gameconfig_v2.xml, Quests/, ChristmasMission.txt
 // What the release needs from outside to be tried on a bare machine: the
 // client executable, the compose file, the runtime backup script, and
 // stand-ins for wine and docker in <root>/demo-bin (first on the demo's PATH).

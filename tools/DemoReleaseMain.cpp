@@ -80,11 +80,26 @@ int main(int argc, char** argv)
     }
 
     QString error;
-    const bool ok = writeDemoServers(options, &error) && writeDemoAccounts(options, &error)
-                    && writeDemoGameData(options, &error) && writeDemoConfigs(options, &error)
-                    && writeDemoMobs(options, &error) && writeDemoEvents(options, &error)
-                    && writeDemoDrops(options, &error) && writeDemoMissions(options, &error)
-                    && writeDemoStandins(options, &error);
+    // One writer per area, in this order: later areas add to what the
+    // earlier ones wrote (the events' generators, the mobs' drops).
+    using Writer = bool (*)(const DemoOptions&, QString*);
+    const Writer writers[] = {
+        writeDemoServers,
+        writeDemoAccounts,
+        writeDemoGameData,
+        writeDemoConfigs,
+        writeDemoMobs,
+        writeDemoEvents,
+        writeDemoDrops,
+        writeDemoMissions,
+        writeDemoServerFiles,
+        writeDemoStandins,
+    };
+    bool ok = true;
+    for (const Writer write : writers) {
+        if (!(ok = write(options, &error)))
+            break;
+    }
     if (!ok) {
         err << error << '\n';
         return 1;
