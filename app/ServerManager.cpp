@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -48,6 +49,17 @@ void addPageHeading(QVBoxLayout* layout, QWidget* page, const QString& title, co
     subtitleLabel->setWordWrap(true);
     layout->addWidget(titleLabel);
     layout->addWidget(subtitleLabel);
+}
+
+// The scrolling part of a page built here: frameless, its content resized
+// to the view but never below the content's minimum size.
+QScrollArea* makePageScroll(QWidget* page)
+{
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 }
 
@@ -77,15 +89,20 @@ ServerManager::~ServerManager()
 
 void ServerManager::setupUI()
 {
+    // Every widget is made under the parent it keeps: a built tree moved to
+    // another parent is styled all over again by Qt, which made the start-up
+    // several times slower than it needs to be.
     auto* central = new QWidget(this);
     auto* mainLayout = new QHBoxLayout(central);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
 
-    // Sidebar.
+    // Sidebar: its background and border come from the application sheet
+    // ("Sidebar"), dark in the dark mode and light in the light mode, so the
+    // sidebar buttons of either mode are readable on it.
     auto* sidebar = new QFrame(central);
+    sidebar->setObjectName(QStringLiteral("Sidebar"));
     sidebar->setFixedWidth(230);
-    sidebar->setStyleSheet(QStringLiteral("QFrame { background: #14142a; border-right: 1px solid #2a2a45; }"));
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(16, 20, 16, 24);
     side->setSpacing(6);
@@ -99,6 +116,9 @@ void ServerManager::setupUI()
     headerTitle->setObjectName(QStringLiteral("HeaderTitle"));
     auto* headerSubtitle = new QLabel(QStringLiteral("Servidores · Itens · Eventos · Drop"), header);
     headerSubtitle->setObjectName(QStringLiteral("HeaderSubtitle"));
+    // The sidebar's width is fixed: a subtitle wider than the bar wraps
+    // instead of being cut.
+    headerSubtitle->setWordWrap(true);
     headerLayout->addWidget(headerTitle);
     headerLayout->addWidget(headerSubtitle);
     side->addWidget(header);
@@ -123,15 +143,19 @@ void ServerManager::setupUI()
     version->setStyleSheet(QStringLiteral("color: #666; font-size: 10px; padding: 8px;"));
     side->addWidget(version);
 
-    // Right column.
+    // Right column: the page stack over the general log.
     auto* rightColumn = new QWidget(central);
     auto* right = new QVBoxLayout(rightColumn);
     right->setContentsMargins(0, 0, 0, 0);
     mainLayout->addWidget(sidebar, 0);
     mainLayout->addWidget(rightColumn, 1);
+    pageStack = new QStackedWidget(rightColumn);
+    right->addWidget(pageStack, 1);
 
-    // Servers page.
-    auto* serversPage = new QWidget;
+    // Servers page. Two cards need more height than the window has at its
+    // start and minimum sizes, so the cards scroll below the page's title and
+    // buttons: each card keeps at least what its contents need.
+    auto* serversPage = new QWidget(pageStack);
     auto* serversLayout = new QVBoxLayout(serversPage);
     serversLayout->setContentsMargins(20, 20, 20, 12);
     addPageHeading(serversLayout, serversPage, QStringLiteral("Servidores"),
@@ -153,37 +177,50 @@ void ServerManager::setupUI()
     buttons->addStretch(1);
     serversLayout->addLayout(buttons);
 
-    dataServerPanel = new ServerPanel(QStringLiteral("DataServer (dbsrv)"), QelTheme::accentForType(QStringLiteral("DB")));
-    gameServerPanel = new ServerPanel(QStringLiteral("GameServer (zrsrv)"), QelTheme::accentForType(QStringLiteral("GS")));
-    auto* splitter = new QSplitter(Qt::Vertical, serversPage);
+    auto* serversScroll = makePageScroll(serversPage);
+    auto* splitter = new QSplitter(Qt::Vertical, serversScroll->viewport());
+    splitter->setObjectName(QStringLiteral("serversSplitter"));
+    dataServerPanel = new ServerPanel(QStringLiteral("DataServer (dbsrv)"), QelTheme::accentForType(QStringLiteral("DB")),
+                                      splitter);
+    gameServerPanel = new ServerPanel(QStringLiteral("GameServer (zrsrv)"), QelTheme::accentForType(QStringLiteral("GS")),
+                                      splitter);
     splitter->addWidget(dataServerPanel);
     splitter->addWidget(gameServerPanel);
     splitter->setChildrenCollapsible(false);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({360, 360});
-    serversLayout->addWidget(splitter, 1);
+    serversScroll->setWidget(splitter);
+    serversLayout->addWidget(serversScroll, 1);
 
     // The other pages, in the order they are built.
-    accountPanel = new AccountPanel;
+    accountPanel = new AccountPanel(pageStack);
     accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
-    clientPanel = new ClientPanel;
-    gameToolsPanel = new GameToolsPanel;
-    itemsUnifiedPage = new ItemsUnifiedPage;
-    skillEditorPage = new SkillEditorPage;
-    itemEditorPage = new ItemEditorPage;
-    dockerPanel = new DockerPanel;
-    settingsPage = new SettingsPage;
 
-    auto* clientPage = new QWidget;
+    // Client page around the client card; the card scrolls at the minimum size.
+    auto* clientPage = new QWidget(pageStack);
     auto* clientLayout = new QVBoxLayout(clientPage);
     clientLayout->setContentsMargins(20, 20, 20, 20);
     addPageHeading(clientLayout, clientPage, QStringLiteral("Cliente via Wine"),
                    QStringLiteral("Usa QELVARIN/QEL.exe (pasta do cliente). Wine + CWD corretos são obrigatórios."));
-    clientLayout->addWidget(clientPanel);
-    clientLayout->addStretch(1);
+    auto* clientScroll = makePageScroll(clientPage);
+    auto* clientContent = new QWidget(clientScroll->viewport());
+    auto* clientContentLayout = new QVBoxLayout(clientContent);
+    clientContentLayout->setContentsMargins(0, 0, 0, 0);
+    clientPanel = new ClientPanel(clientContent);
+    clientContentLayout->addWidget(clientPanel);
+    clientContentLayout->addStretch(1);
 
-    pageStack = new QStackedWidget(rightColumn);
+    gameToolsPanel = new GameToolsPanel(pageStack);
+    itemsUnifiedPage = new ItemsUnifiedPage(pageStack);
+    skillEditorPage = new SkillEditorPage(pageStack);
+    itemEditorPage = new ItemEditorPage(pageStack);
+    dockerPanel = new DockerPanel(pageStack);
+    settingsPage = new SettingsPage(pageStack);
+
+    clientScroll->setWidget(clientContent);
+    clientLayout->addWidget(clientScroll, 1);
+
     pageStack->addWidget(serversPage);
     pageStack->addWidget(accountPanel);
     pageStack->addWidget(clientPage);
@@ -193,7 +230,6 @@ void ServerManager::setupUI()
     pageStack->addWidget(itemEditorPage);
     pageStack->addWidget(dockerPanel);
     pageStack->addWidget(settingsPage);
-    right->addWidget(pageStack, 1);
 
     // General log.
     auto* logGroup = new QGroupBox(QStringLiteral("Log geral"), rightColumn);

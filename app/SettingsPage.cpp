@@ -45,7 +45,9 @@ SettingsPage::SettingsPage(QWidget* parent)
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    auto* content = new QWidget(scroll);
+    // Built inside the viewport it will live in: moving a built tree to
+    // another parent makes Qt style all of it again.
+    auto* content = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(content);
 
     auto* releaseBox = new QGroupBox(QStringLiteral("Projeto Release"), content);

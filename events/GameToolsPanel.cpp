@@ -41,10 +41,9 @@ GameToolsPanel::GameToolsPanel(QWidget* parent)
 
     auto* nav = new QWidget(this);
     nav->setFixedWidth(168);
-    nav->setStyleSheet(QStringLiteral(
-        "QWidget { background: rgba(255,255,255,0.03); border-radius: 10px; }"
-        "QPushButton { text-align: left; border: none; color: #c8c8d8; padding: 8px 10px; background: transparent; }"
-        "QPushButton:checked { background: rgba(52,152,219,0.22); color: #ffffff; font-weight: 600; }"));
+    // The faint panel and its flat buttons come from the application sheet
+    // ("EventsNav"), in the colours of the current mode.
+    nav->setObjectName(QStringLiteral("EventsNav"));
     auto* navLayout = new QVBoxLayout(nav);
     navLayout->setContentsMargins(8, 12, 8, 12);
     navLayout->setSpacing(4);
@@ -69,7 +68,8 @@ GameToolsPanel::GameToolsPanel(QWidget* parent)
     right->setSpacing(10);
     titleLabel = new QLabel(QStringLiteral("Visao geral"), this);
     titleLabel->setObjectName(QStringLiteral("SectionTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: #f0f0f8;"));
+    // The colour is the application sheet's title colour, readable in both modes.
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     right->addWidget(titleLabel);
 
     stack = new QStackedWidget(this);
