@@ -1,9 +1,9 @@
 // A Qt generic plugin for the start-up benchmark (qel_bench_startup). Loaded
 // into any Qt Widgets program with QT_QPA_GENERIC_PLUGINS=qel_firstpaint, it
 // waits for the first top-level window to be painted, writes the monotonic
-// clock at that moment (nanoseconds, CLOCK_MONOTONIC) to the file named by
-// QEL_FIRSTPAINT_OUT and ends the process at once, so nothing after the first
-// paint is measured.
+// clock (nanoseconds, CLOCK_MONOTONIC) when that first paint began and when it
+// was over, "<begin> <end>", to the file named by QEL_FIRSTPAINT_OUT, and ends
+// the process at once, so nothing after the first paint is measured.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGenericPlugin>
@@ -40,11 +40,12 @@ public:
         armed = true;
         // The window's own paint event comes first; its children are painted
         // in the same pass. A zero timer fires once that pass is over.
-        QTimer::singleShot(0, [] {
-            const long long at = monotonicNs();
+        const long long began = monotonicNs();
+        QTimer::singleShot(0, [began] {
+            const long long ended = monotonicNs();
             const QByteArray out = qgetenv("QEL_FIRSTPAINT_OUT");
             if (FILE* f = std::fopen(out.isEmpty() ? "firstpaint.txt" : out.constData(), "w")) {
-                std::fprintf(f, "%lld\n", at);
+                std::fprintf(f, "%lld %lld\n", began, ended);
                 std::fclose(f);
             }
             _exit(0);

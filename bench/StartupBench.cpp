@@ -43,12 +43,15 @@ struct Target
 {
     QString label;
     QString program;
-    std::vector<double> runsMs;
+    std::vector<double> runsMs;   // to the end of the first paint
+    std::vector<double> beginsMs; // to the start of the first paint
 };
 
-// One launch: milliseconds from just before the start to the first painted
-// window, or a negative value (with the reason in *error).
-double launchOnce(const QString& program, const QString& releaseDir, const QString& pluginDir, QString* error)
+// One launch: milliseconds from just before the start to the end of the first
+// painted window (and to its start in *beganMs), or a negative value (with the
+// reason in *error).
+double launchOnce(const QString& program, const QString& releaseDir, const QString& pluginDir, double* beganMs,
+                  QString* error)
 {
     QTemporaryDir config;
     if (!config.isValid()) {
@@ -87,12 +90,16 @@ double launchOnce(const QString& program, const QString& releaseDir, const QStri
         *error = QStringLiteral("%1 ended (code %2) without painting a window").arg(program).arg(process.exitCode());
         return -1;
     }
-    bool ok = false;
-    const long long painted = stamp.readAll().trimmed().toLongLong(&ok);
-    if (!ok || painted < started) {
+    const QList<QByteArray> stamps = stamp.readAll().simplified().split(' ');
+    bool ok1 = false;
+    bool ok2 = false;
+    const long long began = stamps.value(0).toLongLong(&ok1);
+    const long long painted = stamps.value(1).toLongLong(&ok2);
+    if (!ok1 || !ok2 || began < started || painted < began) {
         *error = QStringLiteral("unreadable stamp from %1").arg(program);
         return -1;
     }
+    *beganMs = double(began - started) / 1e6;
     return double(painted - started) / 1e6;
 }
 
@@ -147,12 +154,13 @@ int main(int argc, char** argv)
     releaseDir = QDir(releaseDir).absolutePath();
 
     // Absolute paths: each program starts in the release folder.
-    Target targets[] = {{QStringLiteral("qel_manager"), QFileInfo(parser.value(managerOption)).absoluteFilePath(), {}},
-                        {QStringLiteral("bare window"), QFileInfo(parser.value(bareOption)).absoluteFilePath(), {}}};
+    Target targets[] = {{QStringLiteral("qel_manager"), QFileInfo(parser.value(managerOption)).absoluteFilePath(), {}, {}},
+                        {QStringLiteral("bare window"), QFileInfo(parser.value(bareOption)).absoluteFilePath(), {}, {}}};
 
     QString error;
+    double began = 0;
     for (const Target& t : targets) {
-        if (launchOnce(t.program, releaseDir, pluginDir, &error) < 0) {
+        if (launchOnce(t.program, releaseDir, pluginDir, &began, &error) < 0) {
             err << "warm-up failed: " << error << '\n';
             return 1;
         }
@@ -161,26 +169,30 @@ int main(int argc, char** argv)
         // Alternate the order so that neither program always runs second.
         for (int k = 0; k < 2; ++k) {
             Target& t = targets[(i + k) % 2];
-            const double ms = launchOnce(t.program, releaseDir, pluginDir, &error);
+            const double ms = launchOnce(t.program, releaseDir, pluginDir, &began, &error);
             if (ms < 0) {
                 err << "run " << (i + 1) << " failed: " << error << '\n';
                 return 1;
             }
             t.runsMs.push_back(ms);
+            t.beginsMs.push_back(began);
         }
     }
 
     out << "Launch to first painted window, offscreen, " << runs << " runs each, release " << releaseDir << '\n';
     for (const Target& t : targets) {
         const auto [lo, hi] = std::minmax_element(t.runsMs.begin(), t.runsMs.end());
-        out << QStringLiteral("  %1  median %2 ms  (min %3, max %4)\n")
+        out << QStringLiteral("  %1  median %2 ms  (min %3, max %4; first paint began at %5 ms)\n")
                    .arg(t.label, -12)
                    .arg(median(t.runsMs), 7, 'f', 1)
                    .arg(*lo, 0, 'f', 1)
-                   .arg(*hi, 0, 'f', 1);
+                   .arg(*hi, 0, 'f', 1)
+                   .arg(median(t.beginsMs), 0, 'f', 1);
     }
     const double bare = median(targets[1].runsMs);
-    out << QStringLiteral("  ratio        %1 (qel_manager / bare window)\n")
-               .arg(bare > 0 ? median(targets[0].runsMs) / bare : 0.0, 0, 'f', 2);
+    const double bareBegan = median(targets[1].beginsMs);
+    out << QStringLiteral("  ratio        %1 (qel_manager / bare window; %2 to the start of the first paint)\n")
+               .arg(bare > 0 ? median(targets[0].runsMs) / bare : 0.0, 0, 'f', 2)
+               .arg(bareBegan > 0 ? median(targets[0].beginsMs) / bareBegan : 0.0, 0, 'f', 2);
     return 0;
 }
