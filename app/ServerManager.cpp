@@ -85,13 +85,18 @@ ServerManager::~ServerManager()
         gameServerPanel->stopAndWait(kStopGraceMs);
     if (dataServerPanel && dataServerPanel->isRunning())
         dataServerPanel->stopAndWait(kStopGraceMs);
+    // Pages never shown are not children of the window: they go now, while
+    // the window is still whole; the others go with the window's children.
+    pageParking.reset();
 }
 
 void ServerManager::setupUI()
 {
-    // Every widget is made under the parent it keeps: a built tree moved to
-    // another parent is styled all over again by Qt, which made the start-up
-    // several times slower than it needs to be.
+    // Every widget is made under the parent it keeps: a tree Qt has already
+    // styled is styled all over again when moved to another parent, which made
+    // the start-up several times slower than it needs to be. (The pages that
+    // wait for their first showing move once, before anything of them is
+    // styled.)
     auto* central = new QWidget(this);
     auto* mainLayout = new QHBoxLayout(central);
     mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -152,10 +157,25 @@ void ServerManager::setupUI()
     pageStack = new QStackedWidget(rightColumn);
     right->addWidget(pageStack, 1);
 
+    // Every page is built now and reads its data now, but is placed in the
+    // window only when it is first shown: until then it waits under a hidden
+    // widget of its own, so that styling and laying out the pages nobody
+    // looks at yet does not delay the first painted window. The stack holds
+    // one frame per page, in page order, from the start. The servers page,
+    // shown first, is built in its frame.
+    for (int i = 0; i < kPageCount; ++i) {
+        auto* frame = new QWidget(pageStack);
+        auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
+        pageStack->addWidget(frame);
+    }
+    pageParking = std::make_unique<QWidget>();
+    QWidget* const parking = pageParking.get();
+
     // Servers page. Two cards need more height than the window has at its
     // start and minimum sizes, so the cards scroll below the page's title and
     // buttons: each card keeps at least what its contents need.
-    auto* serversPage = new QWidget(pageStack);
+    auto* serversPage = new QWidget(pageStack->widget(0));
     auto* serversLayout = new QVBoxLayout(serversPage);
     serversLayout->setContentsMargins(20, 20, 20, 12);
     addPageHeading(serversLayout, serversPage, QStringLiteral("Servidores"),
@@ -194,11 +214,11 @@ void ServerManager::setupUI()
     serversLayout->addWidget(serversScroll, 1);
 
     // The other pages, in the order they are built.
-    accountPanel = new AccountPanel(pageStack);
+    accountPanel = new AccountPanel(parking);
     accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
 
     // Client page around the client card; the card scrolls at the minimum size.
-    auto* clientPage = new QWidget(pageStack);
+    auto* clientPage = new QWidget(parking);
     auto* clientLayout = new QVBoxLayout(clientPage);
     clientLayout->setContentsMargins(20, 20, 20, 20);
     addPageHeading(clientLayout, clientPage, QStringLiteral("Cliente via Wine"),
@@ -207,29 +227,26 @@ void ServerManager::setupUI()
     auto* clientContent = new QWidget(clientScroll->viewport());
     auto* clientContentLayout = new QVBoxLayout(clientContent);
     clientContentLayout->setContentsMargins(0, 0, 0, 0);
+    // Set before it is filled: a filled content is measured, and so styled,
+    // at once.
+    clientScroll->setWidget(clientContent);
+    clientLayout->addWidget(clientScroll, 1);
     clientPanel = new ClientPanel(clientContent);
     clientContentLayout->addWidget(clientPanel);
     clientContentLayout->addStretch(1);
 
-    gameToolsPanel = new GameToolsPanel(pageStack);
-    itemsUnifiedPage = new ItemsUnifiedPage(pageStack);
-    skillEditorPage = new SkillEditorPage(pageStack);
-    itemEditorPage = new ItemEditorPage(pageStack);
-    dockerPanel = new DockerPanel(pageStack);
-    settingsPage = new SettingsPage(pageStack);
+    gameToolsPanel = new GameToolsPanel(parking);
+    itemsUnifiedPage = new ItemsUnifiedPage(parking);
+    skillEditorPage = new SkillEditorPage(parking);
+    itemEditorPage = new ItemEditorPage(parking);
+    dockerPanel = new DockerPanel(parking);
+    settingsPage = new SettingsPage(parking);
 
-    clientScroll->setWidget(clientContent);
-    clientLayout->addWidget(clientScroll, 1);
-
-    pageStack->addWidget(serversPage);
-    pageStack->addWidget(accountPanel);
-    pageStack->addWidget(clientPage);
-    pageStack->addWidget(itemsUnifiedPage);
-    pageStack->addWidget(gameToolsPanel);
-    pageStack->addWidget(skillEditorPage);
-    pageStack->addWidget(itemEditorPage);
-    pageStack->addWidget(dockerPanel);
-    pageStack->addWidget(settingsPage);
+    QWidget* const pagesInOrder[kPageCount] = {serversPage,     accountPanel,   clientPage,
+                                               itemsUnifiedPage, gameToolsPanel, skillEditorPage,
+                                               itemEditorPage,   dockerPanel,    settingsPage};
+    for (int i = 0; i < kPageCount; ++i)
+        stackPages[i] = pagesInOrder[i];
 
     // General log.
     auto* logGroup = new QGroupBox(QStringLiteral("Log geral"), rightColumn);
@@ -281,7 +298,32 @@ void ServerManager::setupUI()
 
     currentPage = 0;
     pageStack->setCurrentIndex(0);
+    connect(pageStack, &QStackedWidget::currentChanged, this, &ServerManager::placePage);
+    placePage(0);
     applyNavStyle();
+
+    // Qt styles every new widget at the next turn of the event loop even if
+    // it is never shown; the pages that wait are styled when they are shown.
+    QCoreApplication::removePostedEvents(pageParking.get(), QEvent::PolishRequest);
+    for (QWidget* waiting : pageParking->findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(waiting, QEvent::PolishRequest);
+}
+
+void ServerManager::placePage(int index)
+{
+    if (index < 0 || index >= kPageCount)
+        return;
+    QWidget* page = stackPages[index];
+    QWidget* frame = pageStack->widget(index);
+    if (!page || !frame || page->parentWidget() == frame)
+        return;
+    frame->layout()->addWidget(page);
+    page->setVisible(true);
+}
+
+QWidget* ServerManager::page(int index) const
+{
+    return index >= 0 && index < kPageCount ? stackPages[index] : nullptr;
 }
 
 QPushButton* ServerManager::navButton(int index) const

@@ -218,6 +218,41 @@ private Q_SLOTS:
         QCOMPARE(w.pages()->currentIndex(), 8);
     }
 
+    // Every page is built with the window; a page joins the stack's frame
+    // of its index the first time it is shown, and stays there.
+    void pagesJoinTheWindowWhenFirstShown()
+    {
+        ServerManager w;
+        QCOMPARE(w.pages()->count(), ServerManager::kPageCount);
+        for (int i = 0; i < ServerManager::kPageCount; ++i)
+            QVERIFY(w.page(i));
+        QCOMPARE(w.page(0)->parentWidget(), w.pages()->widget(0));
+        QVERIFY(w.page(8)->parentWidget() != w.pages()->widget(8));
+        QVERIFY(w.page(8)->window() != &w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        // Nothing of a page that waits is styled before it is shown.
+        QVERIFY(!w.page(8)->testAttribute(Qt::WA_WState_Polished));
+        const QList<QWidget*> parts = w.page(8)->findChildren<QWidget*>();
+        QVERIFY(parts.size() > 40);
+        for (const QWidget* inside : parts) {
+            if (qobject_cast<const QLabel*>(inside) || qobject_cast<const QLineEdit*>(inside)
+                || qobject_cast<const QPushButton*>(inside) || qobject_cast<const QGroupBox*>(inside))
+                QVERIFY2(!inside->testAttribute(Qt::WA_WState_Polished), qPrintable(where(inside)));
+        }
+        w.navButton(8)->click();
+        QCOMPARE(w.page(8)->parentWidget(), w.pages()->widget(8));
+        QVERIFY(w.page(8)->isVisible());
+        w.showPage(QStringLiteral("docker"));
+        QCOMPARE(w.page(7)->window(), &w);
+        w.selectPage(0);
+        QVERIFY(!w.page(8)->isVisible());
+        w.selectPage(8);
+        QCOMPARE(w.page(8)->parentWidget(), w.pages()->widget(8));
+        QVERIFY(w.page(8)->isVisible());
+    }
+
     void sidebarButtonsSelectPages()
     {
         ServerManager w;
@@ -258,6 +293,10 @@ private Q_SLOTS:
     {
         ServerManager w;
         showAt(w, QelTheme::Dark, QSize(1320, 860));
+        // Pages join the window when first shown.
+        for (int page : {2, 8, 0})
+            w.selectPage(page);
+        QTest::qWait(20);
         int seen = 0;
         for (QPushButton* b : w.findChildren<QPushButton*>()) {
             if (b->text() != QStringLiteral("…"))
