@@ -315,7 +315,7 @@ void ServerManager::placePage(int index)
         return;
     QWidget* page = stackPages[index];
     QWidget* frame = pageStack->widget(index);
-    if (!page || !frame || page->parentWidget() == frame)
+    if (!page || !frame || frame->layout()->indexOf(page) >= 0)
         return;
     frame->layout()->addWidget(page);
     page->setVisible(true);

@@ -244,6 +244,8 @@ private Q_SLOTS:
         w.navButton(8)->click();
         QCOMPARE(w.page(8)->parentWidget(), w.pages()->widget(8));
         QVERIFY(w.page(8)->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(w.page(8)->geometry(), w.pages()->widget(8)->rect());
         w.showPage(QStringLiteral("docker"));
         QCOMPARE(w.page(7)->window(), &w);
         w.selectPage(0);
@@ -277,6 +279,11 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         ServerManager w;
         showAt(w, static_cast<QelTheme::Mode>(mode), size);
+        // The page fills its place in the window, and the first card's
+        // header is in view.
+        QCOMPARE(w.page(0)->geometry(), w.pages()->widget(0)->rect());
+        QVERIFY(w.pages()->rect().height() > 300);
+        QVERIFY(w.rect().contains(QRect(w.dataServer()->mapTo(&w, QPoint(0, 0)), QSize(w.dataServer()->width(), 60))));
         checkCard(w.dataServer());
         checkCard(w.gameServer());
         const QRect ds(w.dataServer()->mapTo(&w, QPoint(0, 0)), w.dataServer()->size());
@@ -284,6 +291,8 @@ private Q_SLOTS:
         QVERIFY(ds.bottom() < gs.top());
         w.selectPage(2);
         QTest::qWait(20);
+        QCOMPARE(w.page(2)->geometry(), w.pages()->widget(2)->rect());
+        QVERIFY(w.rect().contains(QRect(w.client()->mapTo(&w, QPoint(0, 0)), QSize(w.client()->width(), 60))));
         checkCard(w.client());
         qApp->setStyleSheet(QString());
     }
