@@ -343,6 +343,11 @@ private Q_SLOTS:
         const QColor selected = TestLook::pixel(current, QPoint(6, current->height() / 2));
         QVERIFY(TestLook::contrast(current->palette().color(QPalette::ButtonText), selected) >= 4.5);
 
+        // The sidebar's own look stays on the sidebar: its labels draw no border.
+        for (QLabel* label : sidebar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QPoint edge = label->mapTo(sidebar, QPoint(label->width() - 1, label->height() / 2));
+            QCOMPARE(TestLook::pixel(sidebar, edge), ground);
+        }
         auto* subtitle = w.findChild<QLabel*>(QStringLiteral("HeaderSubtitle"));
         QVERIFY(subtitle);
         QCOMPARE(subtitle->text(), QStringLiteral("Servidores · Itens · Eventos · Drop"));
