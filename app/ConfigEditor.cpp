@@ -68,6 +68,9 @@ void ConfigEditor::setupUI()
     ipTree->header()->setStretchLastSection(true);
     ipTree->setColumnWidth(0, 160);
     ipTree->setColumnWidth(1, 420);
+    // File paths differ at their end (the file) and share their start (the
+    // release folder): cut them in the middle, the whole path in the tip.
+    ipTree->setTextElideMode(Qt::ElideMiddle);
     layout->addWidget(ipTree, 1);
 
     auto* changeBox = new QGroupBox(QStringLiteral("Trocar IP específico"), this);
@@ -132,8 +135,10 @@ void ConfigEditor::refreshIpList()
     }
     for (const ConfigFile& config : std::as_const(project.configs)) {
         const QString type = configType(config.path);
-        for (const QString& ip : config.ips)
-            new QTreeWidgetItem(ipTree, {ip, config.path, type});
+        for (const QString& ip : config.ips) {
+            auto* item = new QTreeWidgetItem(ipTree, {ip, config.path, type});
+            item->setToolTip(1, config.path);
+        }
     }
 }
 

@@ -24,10 +24,8 @@ PathPickerRow::PathPickerRow(const QString& label, bool pickDirectory, QWidget* 
     QelTheme::styleLineEdit(pathEdit, QelTheme::Path);
 
     auto* browse = new QPushButton(QStringLiteral("…"), this);
-    browse->setFixedWidth(36);
     browse->setToolTip(QStringLiteral("Procurar"));
-    browse->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
-    browse->setCursor(Qt::PointingHandCursor);
+    QelTheme::styleBrowseButton(browse);
 
     layout->addWidget(caption);
     layout->addWidget(pathEdit, 1);

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -49,6 +50,17 @@ void addPageHeading(QVBoxLayout* layout, QWidget* page, const QString& title, co
     layout->addWidget(titleLabel);
     layout->addWidget(subtitleLabel);
 }
+
+// The scrolling part of a page built here: frameless, its content resized
+// to the view but never below the content's minimum size.
+QScrollArea* makePageScroll(QWidget* page)
+{
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
 }
 
 ServerManager::ServerManager(QWidget* parent)
@@ -73,19 +85,29 @@ ServerManager::~ServerManager()
         gameServerPanel->stopAndWait(kStopGraceMs);
     if (dataServerPanel && dataServerPanel->isRunning())
         dataServerPanel->stopAndWait(kStopGraceMs);
+    // Pages never shown are not children of the window: they go now, while
+    // the window is still whole; the others go with the window's children.
+    pageParking.reset();
 }
 
 void ServerManager::setupUI()
 {
+    // Every widget is made under the parent it keeps: a tree Qt has already
+    // styled is styled all over again when moved to another parent, which made
+    // the start-up several times slower than it needs to be. (The pages that
+    // wait for their first showing move once, before anything of them is
+    // styled.)
     auto* central = new QWidget(this);
     auto* mainLayout = new QHBoxLayout(central);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
 
-    // Sidebar.
+    // Sidebar: its background and border come from the application sheet
+    // ("Sidebar"), dark in the dark mode and light in the light mode, so the
+    // sidebar buttons of either mode are readable on it.
     auto* sidebar = new QFrame(central);
+    sidebar->setObjectName(QStringLiteral("Sidebar"));
     sidebar->setFixedWidth(230);
-    sidebar->setStyleSheet(QStringLiteral("QFrame { background: #14142a; border-right: 1px solid #2a2a45; }"));
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(16, 20, 16, 24);
     side->setSpacing(6);
@@ -99,6 +121,9 @@ void ServerManager::setupUI()
     headerTitle->setObjectName(QStringLiteral("HeaderTitle"));
     auto* headerSubtitle = new QLabel(QStringLiteral("Servidores · Itens · Eventos · Drop"), header);
     headerSubtitle->setObjectName(QStringLiteral("HeaderSubtitle"));
+    // The sidebar's width is fixed: a subtitle wider than the bar wraps
+    // instead of being cut.
+    headerSubtitle->setWordWrap(true);
     headerLayout->addWidget(headerTitle);
     headerLayout->addWidget(headerSubtitle);
     side->addWidget(header);
@@ -123,15 +148,34 @@ void ServerManager::setupUI()
     version->setStyleSheet(QStringLiteral("color: #666; font-size: 10px; padding: 8px;"));
     side->addWidget(version);
 
-    // Right column.
+    // Right column: the page stack over the general log.
     auto* rightColumn = new QWidget(central);
     auto* right = new QVBoxLayout(rightColumn);
     right->setContentsMargins(0, 0, 0, 0);
     mainLayout->addWidget(sidebar, 0);
     mainLayout->addWidget(rightColumn, 1);
+    pageStack = new QStackedWidget(rightColumn);
+    right->addWidget(pageStack, 1);
 
-    // Servers page.
-    auto* serversPage = new QWidget;
+    // Every page is built now and reads its data now, but is placed in the
+    // window only when it is first shown: until then it waits under a hidden
+    // widget of its own, so that styling and laying out the pages nobody
+    // looks at yet does not delay the first painted window. The stack holds
+    // one frame per page, in page order, from the start. The servers page,
+    // shown first, is built in its frame.
+    for (int i = 0; i < kPageCount; ++i) {
+        auto* frame = new QWidget(pageStack);
+        auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
+        pageStack->addWidget(frame);
+    }
+    pageParking = std::make_unique<QWidget>();
+    QWidget* const parking = pageParking.get();
+
+    // Servers page. Two cards need more height than the window has at its
+    // start and minimum sizes, so the cards scroll below the page's title and
+    // buttons: each card keeps at least what its contents need.
+    auto* serversPage = new QWidget(pageStack->widget(0));
     auto* serversLayout = new QVBoxLayout(serversPage);
     serversLayout->setContentsMargins(20, 20, 20, 12);
     addPageHeading(serversLayout, serversPage, QStringLiteral("Servidores"),
@@ -153,47 +197,56 @@ void ServerManager::setupUI()
     buttons->addStretch(1);
     serversLayout->addLayout(buttons);
 
-    dataServerPanel = new ServerPanel(QStringLiteral("DataServer (dbsrv)"), QelTheme::accentForType(QStringLiteral("DB")));
-    gameServerPanel = new ServerPanel(QStringLiteral("GameServer (zrsrv)"), QelTheme::accentForType(QStringLiteral("GS")));
-    auto* splitter = new QSplitter(Qt::Vertical, serversPage);
+    auto* serversScroll = makePageScroll(serversPage);
+    auto* splitter = new QSplitter(Qt::Vertical, serversScroll->viewport());
+    splitter->setObjectName(QStringLiteral("serversSplitter"));
+    dataServerPanel = new ServerPanel(QStringLiteral("DataServer (dbsrv)"), QelTheme::accentForType(QStringLiteral("DB")),
+                                      splitter);
+    gameServerPanel = new ServerPanel(QStringLiteral("GameServer (zrsrv)"), QelTheme::accentForType(QStringLiteral("GS")),
+                                      splitter);
     splitter->addWidget(dataServerPanel);
     splitter->addWidget(gameServerPanel);
     splitter->setChildrenCollapsible(false);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({360, 360});
-    serversLayout->addWidget(splitter, 1);
+    serversScroll->setWidget(splitter);
+    serversLayout->addWidget(serversScroll, 1);
 
     // The other pages, in the order they are built.
-    accountPanel = new AccountPanel;
+    accountPanel = new AccountPanel(parking);
     accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
-    clientPanel = new ClientPanel;
-    gameToolsPanel = new GameToolsPanel;
-    itemsUnifiedPage = new ItemsUnifiedPage;
-    skillEditorPage = new SkillEditorPage;
-    itemEditorPage = new ItemEditorPage;
-    dockerPanel = new DockerPanel;
-    settingsPage = new SettingsPage;
 
-    auto* clientPage = new QWidget;
+    // Client page around the client card; the card scrolls at the minimum size.
+    auto* clientPage = new QWidget(parking);
     auto* clientLayout = new QVBoxLayout(clientPage);
     clientLayout->setContentsMargins(20, 20, 20, 20);
     addPageHeading(clientLayout, clientPage, QStringLiteral("Cliente via Wine"),
                    QStringLiteral("Usa QELVARIN/QEL.exe (pasta do cliente). Wine + CWD corretos são obrigatórios."));
-    clientLayout->addWidget(clientPanel);
-    clientLayout->addStretch(1);
+    auto* clientScroll = makePageScroll(clientPage);
+    auto* clientContent = new QWidget(clientScroll->viewport());
+    auto* clientContentLayout = new QVBoxLayout(clientContent);
+    clientContentLayout->setContentsMargins(0, 0, 0, 0);
+    // Set before it is filled: a filled content is measured, and so styled,
+    // at once.
+    clientScroll->setWidget(clientContent);
+    clientLayout->addWidget(clientScroll, 1);
+    clientPanel = new ClientPanel(clientContent);
+    clientContentLayout->addWidget(clientPanel);
+    clientContentLayout->addStretch(1);
 
-    pageStack = new QStackedWidget(rightColumn);
-    pageStack->addWidget(serversPage);
-    pageStack->addWidget(accountPanel);
-    pageStack->addWidget(clientPage);
-    pageStack->addWidget(itemsUnifiedPage);
-    pageStack->addWidget(gameToolsPanel);
-    pageStack->addWidget(skillEditorPage);
-    pageStack->addWidget(itemEditorPage);
-    pageStack->addWidget(dockerPanel);
-    pageStack->addWidget(settingsPage);
-    right->addWidget(pageStack, 1);
+    gameToolsPanel = new GameToolsPanel(parking);
+    itemsUnifiedPage = new ItemsUnifiedPage(parking);
+    skillEditorPage = new SkillEditorPage(parking);
+    itemEditorPage = new ItemEditorPage(parking);
+    dockerPanel = new DockerPanel(parking);
+    settingsPage = new SettingsPage(parking);
+
+    QWidget* const pagesInOrder[kPageCount] = {serversPage,     accountPanel,   clientPage,
+                                               itemsUnifiedPage, gameToolsPanel, skillEditorPage,
+                                               itemEditorPage,   dockerPanel,    settingsPage};
+    for (int i = 0; i < kPageCount; ++i)
+        stackPages[i] = pagesInOrder[i];
 
     // General log.
     auto* logGroup = new QGroupBox(QStringLiteral("Log geral"), rightColumn);
@@ -245,7 +298,32 @@ void ServerManager::setupUI()
 
     currentPage = 0;
     pageStack->setCurrentIndex(0);
+    connect(pageStack, &QStackedWidget::currentChanged, this, &ServerManager::placePage);
+    placePage(0);
     applyNavStyle();
+
+    // Qt styles every new widget at the next turn of the event loop even if
+    // it is never shown; the pages that wait are styled when they are shown.
+    QCoreApplication::removePostedEvents(pageParking.get(), QEvent::PolishRequest);
+    for (QWidget* waiting : pageParking->findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(waiting, QEvent::PolishRequest);
+}
+
+void ServerManager::placePage(int index)
+{
+    if (index < 0 || index >= kPageCount)
+        return;
+    QWidget* page = stackPages[index];
+    QWidget* frame = pageStack->widget(index);
+    if (!page || !frame || frame->layout()->indexOf(page) >= 0)
+        return;
+    frame->layout()->addWidget(page);
+    page->setVisible(true);
+}
+
+QWidget* ServerManager::page(int index) const
+{
+    return index >= 0 && index < kPageCount ? stackPages[index] : nullptr;
 }
 
 QPushButton* ServerManager::navButton(int index) const

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class AccountPanel;
 class ClientPanel;
@@ -39,7 +40,11 @@ public:
     GameToolsPanel* eventsHub() const { return gameToolsPanel; }
     SettingsPage* settings() const { return settingsPage; }
     QTextEdit* generalLog() const { return logView; }
+    // The stack holds one frame per page; a page sits in its frame from the
+    // first time it is shown.
     QStackedWidget* pages() const { return pageStack; }
+    QWidget* page(int index) const;
+    static constexpr int kPageCount = 9;
     QPushButton* navButton(int index) const;
 
     // Grace for a server stopped while the window goes away (terminate, then kill).
@@ -67,6 +72,8 @@ private:
     void applyNavStyle();
     void setupUI();
     void quitWhenServersEnded();
+    // Puts the page of `index` into its frame of the stack, once.
+    void placePage(int index);
     void finishQuit();
 
     ServerPanel* dataServerPanel = nullptr;
@@ -92,6 +99,11 @@ private:
     int currentPage = 0;
     QTextEdit* logView = nullptr;
     QCheckBox* autoScrollCheck = nullptr;
+    // The pages in page order, and the hidden widget that holds those not
+    // shown yet (destroyed with the window, after its destructor has stopped
+    // what still runs).
+    QWidget* stackPages[kPageCount] = {};
+    std::unique_ptr<QWidget> pageParking;
 
     // Shut-down after "Parar servidores e fechar?": quit once both servers ended.
     bool quitRequested = false;

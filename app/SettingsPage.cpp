@@ -45,8 +45,13 @@ SettingsPage::SettingsPage(QWidget* parent)
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    auto* content = new QWidget(scroll);
+    // Built inside the viewport it will live in: moving a built tree to
+    // another parent makes Qt style all of it again.
+    auto* content = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(content);
+    // Set before it is filled: a filled content is measured, and so styled,
+    // at once, long before the page is shown.
+    scroll->setWidget(content);
 
     auto* releaseBox = new QGroupBox(QStringLiteral("Projeto Release"), content);
     auto* releaseLayout = new QVBoxLayout(releaseBox);
@@ -91,7 +96,6 @@ SettingsPage::SettingsPage(QWidget* parent)
     column->addWidget(lookBox);
 
     column->addStretch(1);
-    scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
     auto* bottom = new QHBoxLayout;

@@ -81,17 +81,7 @@ GameToolsPanel::~GameToolsPanel()
 
 void GameToolsPanel::setupUi()
 {
-    // The events pages are drawn in the dark look whatever the application
-    // theme. Under another application sheet the hub carries the dark sheet
-    // and ground itself, so the pages' dark styles stay readable in a light
-    // window too.
     setObjectName(QStringLiteral("EventsHub"));
-    const QString darkSheet = QelTheme::globalStyleSheet(QelTheme::Dark);
-    if (qApp->styleSheet() != darkSheet) {
-        setAttribute(Qt::WA_StyledBackground, true);
-        setStyleSheet(darkSheet
-                      + QStringLiteral("QWidget#EventsHub { background-color: #1a1a2e; border-radius: 12px; }\n"));
-    }
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 8);
@@ -101,13 +91,8 @@ void GameToolsPanel::setupUi()
     nav->setObjectName(QStringLiteral("EventsNav"));
     nav->setFixedWidth(168);
     nav->setAttribute(Qt::WA_StyledBackground, true);
-    nav->setStyleSheet(QStringLiteral(
-        "QWidget#EventsNav { background: rgba(255,255,255,0.03); border: 1px solid rgba(255,255,255,0.06);"
-        " border-radius: 10px; }"
-        "QPushButton { text-align: left; border: none; border-radius: 8px; color: #c8c8d8; padding: 8px 10px;"
-        " background: transparent; }"
-        "QPushButton:hover { background: rgba(255,255,255,0.06); }"
-        "QPushButton:checked { background: rgba(52,152,219,0.22); color: #ffffff; font-weight: 600; }"));
+    // The faint panel and its flat buttons come from the application sheet
+    // ("EventsNav"), in the colours of the current mode.
     auto* navLayout = new QVBoxLayout(nav);
     navLayout->setContentsMargins(8, 12, 8, 12);
     navLayout->setSpacing(4);
@@ -132,7 +117,8 @@ void GameToolsPanel::setupUi()
     right->setSpacing(10);
     titleLabel = new QLabel(QStringLiteral("Visao geral"), this);
     titleLabel->setObjectName(QStringLiteral("SectionTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: #f0f0f8;"));
+    // The colour is the application sheet's title colour, readable in both modes.
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     right->addWidget(titleLabel);
 
     auto* toolbar = new QHBoxLayout;

@@ -51,21 +51,23 @@ ClientPanel::ClientPanel(QWidget* parent)
     winePath = findWine();
     clientExe = findDefaultClientExe();
 
+    // The Wine row goes into the paths box; its widgets are made there, so
+    // nothing is moved between parents once built.
+    auto* group = findChild<QGroupBox*>();
+    auto* groupLayout = group ? qobject_cast<QVBoxLayout*>(group->layout()) : nullptr;
+    QWidget* rowParent = groupLayout ? static_cast<QWidget*>(group) : this;
+
     auto* wineRow = new QHBoxLayout;
-    wineEdit = new QLineEdit(this);
+    wineEdit = new QLineEdit(rowParent);
     wineEdit->setPlaceholderText(QStringLiteral("Wine (ex.: /usr/bin/wine)"));
     QelTheme::styleLineEdit(wineEdit, QelTheme::Path);
     wineEdit->setMinimumHeight(34);
     wineEdit->setText(winePath);
     wineRow->addWidget(wineEdit, 1);
-    auto* wineBrowse = new QPushButton(QStringLiteral("…"), this);
-    wineBrowse->setFixedWidth(36);
-    wineBrowse->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
-    wineBrowse->setCursor(Qt::PointingHandCursor);
+    auto* wineBrowse = new QPushButton(QStringLiteral("…"), rowParent);
+    QelTheme::styleBrowseButton(wineBrowse);
     wineRow->addWidget(wineBrowse);
 
-    auto* group = findChild<QGroupBox*>();
-    auto* groupLayout = group ? qobject_cast<QVBoxLayout*>(group->layout()) : nullptr;
     if (groupLayout) {
         groupLayout->insertWidget(0, new QLabel(QStringLiteral("Wine"), group));
         groupLayout->insertLayout(1, wineRow);

@@ -36,12 +36,13 @@ const char* const kColorStopping = "#FF9F0A";
 const char* const kColorError = "#FF453A";
 const char* const kColorGrey = "#86868B";
 
+// A card is never shorter than this, nor than what its contents need.
+const int kCardMinimumHeight = 260;
+
 QPushButton* makeBrowseButton(QWidget* parent)
 {
     auto* button = new QPushButton(QStringLiteral("…"), parent);
-    button->setFixedWidth(36);
-    button->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
-    button->setCursor(Qt::PointingHandCursor);
+    QelTheme::styleBrowseButton(button);
     return button;
 }
 
@@ -52,10 +53,11 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     , name(displayName)
     , accentColor(accent)
 {
+    // The card's background, border and radius come from the application
+    // sheet ("QWidget#Card"); a QWidget subclass paints them only when asked.
     setObjectName(QStringLiteral("Card"));
-    setStyleSheet(QelTheme::cardStyle(QelTheme::Dark));
+    setAttribute(Qt::WA_StyledBackground, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    setMinimumHeight(260);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -141,6 +143,15 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     });
 }
 
+QSize ServerPanel::minimumSizeHint() const
+{
+    // Not a fixed minimum height: that would override the layout's own
+    // minimum and let a splitter squeeze the paths box and the header.
+    QSize size = QWidget::minimumSizeHint();
+    size.setHeight(qMax(size.height(), kCardMinimumHeight));
+    return size;
+}
+
 ServerPanel::~ServerPanel()
 {
     // The process object is a child and would otherwise be destroyed by the
@@ -197,10 +208,6 @@ void ServerPanel::setRunning(bool on)
 
 void ServerPanel::appendLog(const QString& text, const QString& color)
 {
-    // The entry is "[hh:mm:ss] text": the stamp in grey, the text in its
-    // colour. It goes in as plain text with character formats, never parsed
-    // as markup, so tags, entities and "%1" show as they came and runs of
-    // blanks (aligned columns, "Exe:  ") are kept.
     QString body = text;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Line breaks stay inside the entry's block; anything that would start a
@@ -209,9 +216,43 @@ void ServerPanel::appendLog(const QString& text, const QString& color)
         if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator)
             ch = QChar::LineSeparator;
     }
+    insertEntry(body, color, false);
+    outputLineOpen = false;
+}
 
-    QTextCharFormat stampFormat;
-    stampFormat.setForeground(QColor(QStringLiteral("#636366")));
+void ServerPanel::appendOutput(const QString& chunk)
+{
+    // The program's own line ends delimit the lines: the entry's end is the
+    // last line's end, so a chunk ending in a line end adds no empty line.
+    // CR LF and a lone CR both end a line; a CR LF split over two chunks
+    // counts once.
+    QString text = chunk;
+    if (outputEndedWithCr && text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    outputEndedWithCr = text.endsWith(QLatin1Char('\r'));
+    if (text.isEmpty())
+        return;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+
+    const bool endsLine = text.endsWith(QLatin1Char('\n'));
+    if (endsLine)
+        text.chop(1);
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+
+    // A chunk that ended in the middle of a line is continued by the next
+    // one on the same log line, unless the panel wrote an entry in between.
+    insertEntry(text, QLatin1String(kColorOutput), outputLineOpen);
+    outputLineOpen = !endsLine;
+}
+
+void ServerPanel::insertEntry(const QString& body, const QString& color, bool continueLast)
+{
+    // The entry is "[hh:mm:ss] text": the stamp in grey, the text in its
+    // colour. It goes in as plain text with character formats, never parsed
+    // as markup, so tags, entities and "%1" show as they came and runs of
+    // blanks (aligned columns, "Exe:  ") are kept.
     QTextCharFormat textFormat;
     textFormat.setForeground(QColor(color));
 
@@ -219,11 +260,15 @@ void ServerPanel::appendLog(const QString& text, const QString& color)
     // entries and the oldest ones are dropped first.
     logView->moveCursor(QTextCursor::End);
     QTextCursor cursor = logView->textCursor();
-    if (!logView->document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(QStringLiteral("[%1]").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
-                      stampFormat);
-    cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+    if (!continueLast || logView->document()->isEmpty()) {
+        QTextCharFormat stampFormat;
+        stampFormat.setForeground(QColor(QStringLiteral("#636366")));
+        if (!logView->document()->isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(QStringLiteral("[%1]").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
+                          stampFormat);
+        cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+    }
     cursor.insertText(body, textFormat);
     logView->setTextCursor(cursor);
     logView->moveCursor(QTextCursor::End);
@@ -243,6 +288,7 @@ QProcess* ServerPanel::createProcess(bool reportStartFailure)
     releaseProcess();
     process = new QProcess(this);
     outputDecoder = std::make_unique<QStringDecoder>(QStringDecoder::System);
+    outputEndedWithCr = false;
     connect(process, &QProcess::started, this, &ServerPanel::onProcessStarted);
     connect(process, &QProcess::finished, this, &ServerPanel::onProcessFinished);
     connect(process, &QProcess::readyReadStandardOutput, this, &ServerPanel::onReadyReadStdout);
@@ -333,7 +379,7 @@ void ServerPanel::onReadyReadStdout()
     const QString chunk = outputDecoder->decode(bytes);
     if (chunk.isEmpty())
         return;
-    appendLog(chunk, QLatin1String(kColorOutput));
+    appendOutput(chunk);
     Q_EMIT logMessage(name, chunk);
 }
 

@@ -31,7 +31,13 @@ public:
     void setEnv(const QString& key, const QString& value);
     bool isRunning() const { return running; }
     void setRunning(bool on);
+    // One entry of the panel's own (a new log line, stamped).
     void appendLog(const QString& text, const QString& color);
+    // A chunk of the program's output: one log line per output line.
+    void appendOutput(const QString& chunk);
+
+    // At least 260 px high and never less than the card's layout needs.
+    QSize minimumSizeHint() const override;
 
     virtual void startServer();
     virtual void stopServer();
@@ -86,6 +92,14 @@ protected:
     QMap<QString, QString> env;
 
 private:
+    void insertEntry(const QString& body, const QString& color, bool continueLast);
+
+    // The last output chunk ended inside a line (no line end yet), and
+    // nothing else has been logged since.
+    bool outputLineOpen = false;
+    // The last output chunk ended in CR: a LF at the start of the next one
+    // belongs to the same line end.
+    bool outputEndedWithCr = false;
     // One stateful decoder per process, so a character split across two
     // reads comes out whole.
     std::unique_ptr<QStringDecoder> outputDecoder;

@@ -5,8 +5,11 @@
 #include <QFont>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStringList>
 #include <QTextEdit>
 
@@ -18,6 +21,7 @@ QString storeApplication() { return QStringLiteral("QEL"); }
 QString themeKey() { return QStringLiteral("theme"); }
 
 const int kInputMinimumHeight = 38;
+const int kBrowseButtonWidth = 36;
 
 // ---- global sheet, dark -------------------------------------------------
 
@@ -134,6 +138,36 @@ const char kLightInputs[] =
     "QSpinBox#QelInput::up-button:hover, QSpinBox#QelInput::down-button:hover { background: #D2D2D7; }\n"
     "QComboBox#QelInput::drop-down { border: none; width: 28px; background: transparent; }\n";
 
+// ---- global sheet, components ---------------------------------------------
+// Widgets that many pages share and that look the same wherever they are: the
+// cards (dark in both modes, as every page asks for the dark card), the "…"
+// browse buttons beside path fields, the main window's sidebar and the events
+// hub's section navigation. They live in the application sheet so that no
+// widget carries a copy of its own.
+
+const char kCardDark[] = "QWidget#Card { background: #222236; border: 1px solid #3a3a55; border-radius: 14px; }\n";
+const char kCardLight[] = "QWidget#Card { background: #FFFFFF; border: 1px solid #E5E5EA; border-radius: 16px; }\n";
+
+// The dark secondary button with room for "…" in its fixed 36 px.
+const char kBrowseButton[] =
+    "QPushButton#QelBrowseButton { background: #2f2f48; color: #c8d8ff; border: 1px solid #4a4a68; border-radius: 10px; "
+    "padding: 10px 4px; font-weight: 600; }\n"
+    "QPushButton#QelBrowseButton:hover { background: #3a3a58; }\n"
+    "QPushButton#QelBrowseButton:disabled { color: #555; }\n";
+
+const char kDarkComponents[] =
+    "QFrame#Sidebar { background: #14142a; border-right: 1px solid #2a2a45; }\n"
+    "QWidget#EventsNav { background: rgba(255,255,255,0.03); border-radius: 10px; }\n"
+    "QWidget#EventsNav QPushButton { text-align: left; border: none; color: #c8c8d8; padding: 8px 10px; background: transparent; }\n"
+    "QWidget#EventsNav QPushButton:checked { background: rgba(52,152,219,0.22); color: #ffffff; font-weight: 600; }\n";
+
+// The light sidebar buttons (dark text, white when selected) sit on a light sidebar.
+const char kLightComponents[] =
+    "QFrame#Sidebar { background: #E8E8ED; border-right: 1px solid #D2D2D7; }\n"
+    "QWidget#EventsNav { background: rgba(0,0,0,0.03); border-radius: 10px; }\n"
+    "QWidget#EventsNav QPushButton { text-align: left; border: none; color: #3A3A3C; padding: 8px 10px; background: transparent; }\n"
+    "QWidget#EventsNav QPushButton:checked { background: rgba(0,122,255,0.14); color: #1D1D1F; font-weight: 600; }\n";
+
 // ---- push buttons ---------------------------------------------------------
 
 const char kPrimaryDark[] =
@@ -196,9 +230,6 @@ const char kSidebarIdleLight[] =
 
 // ---- other single widgets -------------------------------------------------
 
-const char kCardDark[] = "QWidget#Card { background: #222236; border: 1px solid #3a3a55; border-radius: 14px; }\n";
-const char kCardLight[] = "QWidget#Card { background: #FFFFFF; border: 1px solid #E5E5EA; border-radius: 16px; }\n";
-
 const char kLogView[] =
     "QTextEdit { background: #0d0d14; color: #e0e0f0; border: 1px solid #2a2a42; border-radius: 12px; padding: 8px; "
     "font-family: \"JetBrains Mono\", \"SF Mono\", \"Consolas\", monospace; selection-background-color: #4a6090; }\n";
@@ -220,23 +251,110 @@ QString pick(QelTheme::Mode mode, const char* dark, const char* light)
 
 void QelTheme::apply(QApplication& app, Mode mode)
 {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // Each part is set only when it differs from what is installed: setting the
+    // same style, palette, font or sheet again repolishes every widget of the
+    // program for nothing (the settings page re-selects the stored mode while
+    // the window is being built, and would pay that in full).
+    const QString sheet = globalStyleSheet(mode);
+    const QString installed = app.styleSheet();
+    const bool ourSheet = installed == globalStyleSheet(Dark) || installed == globalStyleSheet(Light);
+    // Behind any style sheet the application style is a wrapper; one of our
+    // sheets is only ever installed over Fusion, by this function.
+    if (!ourSheet
+        && (!installed.isEmpty()
+            || QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0))
+        QApplication::setStyle(QStringLiteral("Fusion"));
+
+    const QPalette colours = palette(mode);
+    if (QApplication::palette() != colours)
+        QApplication::setPalette(colours);
 
     QFont font;
     font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Segoe UI"), QStringLiteral("Ubuntu"),
                       QStringLiteral("Cantarell"), QStringLiteral("Helvetica Neue"), QStringLiteral("sans-serif")});
     font.setPointSize(10);
-    QApplication::setFont(font);
+    const QFont current = QApplication::font();
+    if (current != font || current.families() != font.families())
+        QApplication::setFont(font);
 
     // The whole sheet is replaced, so nothing of a previous mode survives.
-    app.setStyleSheet(globalStyleSheet(mode));
+    if (installed != sheet)
+        app.setStyleSheet(sheet);
 }
 
 QString QelTheme::globalStyleSheet(Mode mode)
 {
     if (mode == Dark)
-        return QString::fromLatin1(kDarkGeneral) + QString::fromLatin1(kDarkInputs);
-    return QString::fromLatin1(kLightGeneral) + QString::fromLatin1(kLightInputs);
+        return QString::fromLatin1(kDarkGeneral) + QString::fromLatin1(kDarkInputs) + QString::fromLatin1(kCardDark)
+               + QString::fromLatin1(kBrowseButton) + QString::fromLatin1(kDarkComponents);
+    return QString::fromLatin1(kLightGeneral) + QString::fromLatin1(kLightInputs) + QString::fromLatin1(kCardDark)
+           + QString::fromLatin1(kBrowseButton) + QString::fromLatin1(kLightComponents);
+}
+
+QPalette QelTheme::palette(Mode mode)
+{
+    // Every role of every colour group, so that Fusion draws whatever the
+    // sheet does not reach (plain buttons and fields, scroll bars, message
+    // boxes, the inside of scroll areas) in the same mode as the sheet.
+    struct Entry
+    {
+        QPalette::ColorRole role;
+        const char* active;
+        const char* disabled;
+    };
+    static const Entry dark[] = {
+        {QPalette::Window, "#1a1a2e", "#1a1a2e"},
+        {QPalette::WindowText, "#e8e8f0", "#707088"},
+        {QPalette::Base, "#1e1e32", "#1e1e30"},
+        {QPalette::AlternateBase, "#252538", "#222234"},
+        {QPalette::Text, "#e0e0f0", "#707088"},
+        {QPalette::PlaceholderText, "#8a8aa4", "#5a5a70"},
+        {QPalette::Button, "#2f2f48", "#26263a"},
+        {QPalette::ButtonText, "#e8e8f0", "#707088"},
+        {QPalette::BrightText, "#ffffff", "#9898b0"},
+        {QPalette::Light, "#4a4a68", "#3a3a55"},
+        {QPalette::Midlight, "#3a3a55", "#333348"},
+        {QPalette::Mid, "#2a2a42", "#2a2a42"},
+        {QPalette::Dark, "#141424", "#141424"},
+        {QPalette::Shadow, "#0a0a12", "#0a0a12"},
+        {QPalette::Highlight, "#4a6090", "#3a3a55"},
+        {QPalette::HighlightedText, "#ffffff", "#9898b0"},
+        {QPalette::Link, "#5b8def", "#707088"},
+        {QPalette::LinkVisited, "#9b59b6", "#707088"},
+        {QPalette::ToolTipBase, "#2a2a42", "#2a2a42"},
+        {QPalette::ToolTipText, "#e8e8f0", "#707088"},
+    };
+    static const Entry light[] = {
+        {QPalette::Window, "#F5F5F7", "#F5F5F7"},
+        {QPalette::WindowText, "#1D1D1F", "#AEAEB2"},
+        {QPalette::Base, "#FFFFFF", "#F2F2F7"},
+        {QPalette::AlternateBase, "#F9F9FB", "#F2F2F7"},
+        {QPalette::Text, "#1D1D1F", "#AEAEB2"},
+        {QPalette::PlaceholderText, "#8E8E93", "#C7C7CC"},
+        {QPalette::Button, "#FFFFFF", "#F2F2F7"},
+        {QPalette::ButtonText, "#1D1D1F", "#AEAEB2"},
+        {QPalette::BrightText, "#FFFFFF", "#FFFFFF"},
+        {QPalette::Light, "#FFFFFF", "#FFFFFF"},
+        {QPalette::Midlight, "#F2F2F7", "#F2F2F7"},
+        {QPalette::Mid, "#D2D2D7", "#D2D2D7"},
+        {QPalette::Dark, "#AEAEB2", "#C7C7CC"},
+        {QPalette::Shadow, "#8E8E93", "#AEAEB2"},
+        {QPalette::Highlight, "#007AFF", "#B0D4FF"},
+        {QPalette::HighlightedText, "#FFFFFF", "#F5F5F7"},
+        {QPalette::Link, "#007AFF", "#AEAEB2"},
+        {QPalette::LinkVisited, "#5856D6", "#AEAEB2"},
+        {QPalette::ToolTipBase, "#FFFFFF", "#FFFFFF"},
+        {QPalette::ToolTipText, "#1D1D1F", "#AEAEB2"},
+    };
+
+    QPalette out;
+    for (const Entry& e : mode == Dark ? dark : light) {
+        const QColor active(QLatin1String(e.active));
+        out.setColor(QPalette::Active, e.role, active);
+        out.setColor(QPalette::Inactive, e.role, active);
+        out.setColor(QPalette::Disabled, e.role, QColor(QLatin1String(e.disabled)));
+    }
+    return out;
 }
 
 QelTheme::Mode QelTheme::loadPreferredMode()
@@ -294,6 +412,15 @@ void QelTheme::styleTextArea(QTextEdit* text)
         return;
     text->setObjectName(QStringLiteral("QelTextArea"));
     text->setFrameShape(QFrame::NoFrame);
+}
+
+void QelTheme::styleBrowseButton(QPushButton* button)
+{
+    if (!button)
+        return;
+    button->setObjectName(QStringLiteral("QelBrowseButton"));
+    button->setFixedWidth(kBrowseButtonWidth);
+    button->setCursor(Qt::PointingHandCursor);
 }
 
 QString QelTheme::sidebarButtonStyle(bool selected, Mode mode)

@@ -5,6 +5,8 @@
 class QApplication;
 class QComboBox;
 class QLineEdit;
+class QPalette;
+class QPushButton;
 class QSpinBox;
 class QTextEdit;
 
@@ -19,6 +21,9 @@ public:
 
     static void apply(QApplication& app, Mode mode);
     static QString globalStyleSheet(Mode mode);
+    // The colours Fusion draws with, matching the global sheet of the mode:
+    // every role of the active, inactive and disabled groups.
+    static QPalette palette(Mode mode);
 
     static Mode loadPreferredMode();
     static void savePreferredMode(Mode mode);
@@ -27,6 +32,9 @@ public:
     static void styleSpinBox(QSpinBox* spin);
     static void styleComboBox(QComboBox* combo);
     static void styleTextArea(QTextEdit* text);
+    // The "…" button beside a path field: object name "QelBrowseButton" (the
+    // dark secondary look with room for its text), 36 px wide, pointing hand.
+    static void styleBrowseButton(QPushButton* button);
 
     static QString sidebarButtonStyle(bool selected, Mode mode);
     static QString primaryButtonStyle(Mode mode);

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void configType_data();
     void configType();
     void listsEveryAddressPerFile();
+    void fileColumnElidesInTheMiddle();
     void noneRow();
     void vanishedFolderShowsNoneAfterRefresh();
     void doubleClickFillsOldIp();
@@ -178,6 +179,22 @@ void TestConfigEditor::listsEveryAddressPerFile()
                             QStringLiteral("192.0.2.5|") + f.serverList + QStringLiteral("|ServerList"),
                         }));
     QVERIFY(ui.status->text().isEmpty());
+}
+
+// Paths share their start (the release folder) and differ at the file: the
+// column cuts them in the middle and the tip holds the whole path.
+void TestConfigEditor::fileColumnElidesInTheMiddle()
+{
+    Fixture f;
+    ConfigEditor dialog(f.scan());
+    Ui ui(dialog);
+    QCOMPARE(ui.tree->textElideMode(), Qt::ElideMiddle);
+    QVERIFY(ui.tree->topLevelItemCount() > 0);
+    for (int i = 0; i < ui.tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui.tree->topLevelItem(i);
+        QCOMPARE(item->toolTip(1), item->text(1));
+        QVERIFY(QFileInfo(item->toolTip(1)).isAbsolute());
+    }
 }
 
 void TestConfigEditor::noneRow()

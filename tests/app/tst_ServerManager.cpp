@@ -3,15 +3,24 @@
 #include "ClientPanel.h"
 #include "GameToolsPanel.h"
 #include "ProjectSettings.h"
+#include "QelTheme.h"
 #include "ServerManager.h"
 #include "ServerPanel.h"
 #include "TempRelease.h"
 #include "TestFiles.h"
+#include "TestLook.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -34,6 +43,68 @@ QByteArray serverBody(const QByteArray& tag, const QByteArray& eventsFile, const
 QStringList logLines(ServerManager& w)
 {
     return w.generalLog()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Shows the window in a theme at a size and lets its layouts settle.
+void showAt(ServerManager& w, QelTheme::Mode mode, const QSize& size)
+{
+    QelTheme::apply(*qApp, mode);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(size);
+    QTest::qWait(20);
+    QCOMPARE(w.size(), size);
+}
+
+void themeRows()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("dark 1320x860") << int(QelTheme::Dark) << QSize(1320, 860);
+    QTest::newRow("dark 1100x740") << int(QelTheme::Dark) << QSize(1100, 740);
+    QTest::newRow("light 1320x860") << int(QelTheme::Light) << QSize(1320, 860);
+    QTest::newRow("light 1100x740") << int(QelTheme::Light) << QSize(1100, 740);
+}
+
+QString where(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    return QStringLiteral("%1 '%2' %3x%4")
+        .arg(QLatin1String(w->metaObject()->className()),
+             label ? label->text() : button ? button->text() : w->objectName())
+        .arg(w->width())
+        .arg(w->height());
+}
+
+// A card holds what its contents need: itself, its paths box and every
+// widget in them at least as high as they ask for, and no two of them on
+// top of each other; the paths box's labels are readable on it.
+void checkCard(ServerPanel* card)
+{
+    QVERIFY(card->isVisible());
+    QVERIFY2(card->height() >= card->layout()->minimumSize().height(), qPrintable(where(card)));
+    auto* group = card->findChild<QGroupBox*>();
+    QVERIFY(group && group->isVisible());
+    QList<QWidget*> parts = card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> inGroup = group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* part : std::as_const(parts) + inGroup) {
+        if (!part->isVisible())
+            continue;
+        const int need = qMax(part->minimumHeight(), part->minimumSizeHint().height());
+        QVERIFY2(part->height() >= need, qPrintable(where(part)));
+        QVERIFY2(card->rect().contains(QRect(part->mapTo(card, QPoint(0, 0)), part->size())), qPrintable(where(part)));
+    }
+    for (int i = 0; i < inGroup.size(); ++i) {
+        for (int j = i + 1; j < inGroup.size(); ++j) {
+            if (inGroup.at(i)->isVisible() && inGroup.at(j)->isVisible())
+                QVERIFY2(!inGroup.at(i)->geometry().intersects(inGroup.at(j)->geometry()),
+                         qPrintable(where(inGroup.at(i)) + QStringLiteral(" over ") + where(inGroup.at(j))));
+        }
+    }
+    const QColor ground = TestLook::pixel(group, QPoint(group->width() - 10, group->height() / 2));
+    for (QLabel* label : group->findChildren<QLabel*>())
+        QVERIFY2(TestLook::contrast(label->palette().color(QPalette::WindowText), ground) >= 4.5, qPrintable(where(label)));
 }
 }
 
@@ -147,6 +218,43 @@ private Q_SLOTS:
         QCOMPARE(w.pages()->currentIndex(), 8);
     }
 
+    // Every page is built with the window; a page joins the stack's frame
+    // of its index the first time it is shown, and stays there.
+    void pagesJoinTheWindowWhenFirstShown()
+    {
+        ServerManager w;
+        QCOMPARE(w.pages()->count(), ServerManager::kPageCount);
+        for (int i = 0; i < ServerManager::kPageCount; ++i)
+            QVERIFY(w.page(i));
+        QCOMPARE(w.page(0)->parentWidget(), w.pages()->widget(0));
+        QVERIFY(w.page(8)->parentWidget() != w.pages()->widget(8));
+        QVERIFY(w.page(8)->window() != &w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        // Nothing of a page that waits is styled before it is shown.
+        QVERIFY(!w.page(8)->testAttribute(Qt::WA_WState_Polished));
+        const QList<QWidget*> parts = w.page(8)->findChildren<QWidget*>();
+        QVERIFY(parts.size() > 40);
+        for (const QWidget* inside : parts) {
+            if (qobject_cast<const QLabel*>(inside) || qobject_cast<const QLineEdit*>(inside)
+                || qobject_cast<const QPushButton*>(inside) || qobject_cast<const QGroupBox*>(inside))
+                QVERIFY2(!inside->testAttribute(Qt::WA_WState_Polished), qPrintable(where(inside)));
+        }
+        w.navButton(8)->click();
+        QCOMPARE(w.page(8)->parentWidget(), w.pages()->widget(8));
+        QVERIFY(w.page(8)->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(w.page(8)->geometry(), w.pages()->widget(8)->rect());
+        w.showPage(QStringLiteral("docker"));
+        QCOMPARE(w.page(7)->window(), &w);
+        w.selectPage(0);
+        QVERIFY(!w.page(8)->isVisible());
+        w.selectPage(8);
+        QCOMPARE(w.page(8)->parentWidget(), w.pages()->widget(8));
+        QVERIFY(w.page(8)->isVisible());
+    }
+
     void sidebarButtonsSelectPages()
     {
         ServerManager w;
@@ -160,6 +268,106 @@ private Q_SLOTS:
         // The highlighted button differs from the others only by its style.
         QVERIFY(w.navButton(0)->styleSheet() != w.navButton(1)->styleSheet());
         QCOMPARE(w.navButton(1)->styleSheet(), w.navButton(2)->styleSheet());
+    }
+
+    // Fault: the cards were squeezed below their contents (labels over
+    // fields, the GameServer header lost) at the start and minimum sizes.
+    void cardsHoldTheirContents_data() { themeRows(); }
+    void cardsHoldTheirContents()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        ServerManager w;
+        showAt(w, static_cast<QelTheme::Mode>(mode), size);
+        // The page fills its place in the window, and the first card's
+        // header is in view.
+        QCOMPARE(w.page(0)->geometry(), w.pages()->widget(0)->rect());
+        QVERIFY(w.pages()->rect().height() > 300);
+        QVERIFY(w.rect().contains(QRect(w.dataServer()->mapTo(&w, QPoint(0, 0)), QSize(w.dataServer()->width(), 60))));
+        checkCard(w.dataServer());
+        checkCard(w.gameServer());
+        const QRect ds(w.dataServer()->mapTo(&w, QPoint(0, 0)), w.dataServer()->size());
+        const QRect gs(w.gameServer()->mapTo(&w, QPoint(0, 0)), w.gameServer()->size());
+        QVERIFY(ds.bottom() < gs.top());
+        w.selectPage(2);
+        QTest::qWait(20);
+        QCOMPARE(w.page(2)->geometry(), w.pages()->widget(2)->rect());
+        QVERIFY(w.rect().contains(QRect(w.client()->mapTo(&w, QPoint(0, 0)), QSize(w.client()->width(), 60))));
+        checkCard(w.client());
+        qApp->setStyleSheet(QString());
+    }
+
+    // Fault: every "…" read "." once the button style's padding applied.
+    void browseButtonsShowTheirText()
+    {
+        ServerManager w;
+        showAt(w, QelTheme::Dark, QSize(1320, 860));
+        // Pages join the window when first shown.
+        for (int page : {2, 8, 0})
+            w.selectPage(page);
+        QTest::qWait(20);
+        int seen = 0;
+        for (QPushButton* b : w.findChildren<QPushButton*>()) {
+            if (b->text() != QStringLiteral("…"))
+                continue;
+            ++seen;
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            QVERIFY2(contents.width() >= b->fontMetrics().horizontalAdvance(b->text()), qPrintable(where(b)));
+        }
+        QCOMPARE(seen, 2 + 2 + 3 + 10);
+        qApp->setStyleSheet(QString());
+    }
+
+    // Fault: in the light mode the sidebar's text was dark on the dark
+    // sidebar, and the events title light on the light page; the sidebar's
+    // subtitle was cut.
+    void sidebarAndTitlesReadable_data() { themeRows(); }
+    void sidebarAndTitlesReadable()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        QelTheme::savePreferredMode(static_cast<QelTheme::Mode>(mode));
+        ServerManager w;
+        showAt(w, static_cast<QelTheme::Mode>(mode), size);
+        auto* sidebar = w.findChild<QFrame*>(QStringLiteral("Sidebar"));
+        QVERIFY(sidebar);
+        const QColor ground = TestLook::pixel(sidebar, QPoint(4, sidebar->height() / 2));
+        for (int i = 1; i < 9; ++i) {
+            QPushButton* nav = w.navButton(i);
+            QVERIFY2(TestLook::contrast(nav->palette().color(QPalette::ButtonText), ground) >= 4.5, qPrintable(where(nav)));
+        }
+        QPushButton* current = w.navButton(0);
+        const QColor selected = TestLook::pixel(current, QPoint(6, current->height() / 2));
+        QVERIFY(TestLook::contrast(current->palette().color(QPalette::ButtonText), selected) >= 4.5);
+
+        // The sidebar's own look stays on the sidebar: its labels draw no border.
+        for (QLabel* label : sidebar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QPoint edge = label->mapTo(sidebar, QPoint(label->width() - 1, label->height() / 2));
+            QCOMPARE(TestLook::pixel(sidebar, edge), ground);
+        }
+        auto* subtitle = w.findChild<QLabel*>(QStringLiteral("HeaderSubtitle"));
+        QVERIFY(subtitle);
+        QCOMPARE(subtitle->text(), QStringLiteral("Servidores · Itens · Eventos · Drop"));
+        QVERIFY(subtitle->height() >= subtitle->heightForWidth(subtitle->width()));
+        const QRect bar = subtitle->parentWidget()->rect();
+        QVERIFY(bar.contains(subtitle->geometry()));
+
+        w.selectPage(4);
+        QTest::qWait(20);
+        auto* title = w.eventsHub()->findChild<QLabel*>(QStringLiteral("SectionTitle"));
+        QVERIFY(title && title->isVisible());
+        // The label is transparent: what shows behind it is the window's.
+        const QColor page = TestLook::pixel(&w, title->mapTo(&w, QPoint(title->width() - 2, 1)));
+        QVERIFY(TestLook::contrast(title->palette().color(QPalette::WindowText), page) >= 4.5);
+        for (QPushButton* b : w.eventsHub()->findChildren<QPushButton*>()) {
+            if (b->isChecked())
+                continue;
+            QVERIFY2(TestLook::contrast(b->palette().color(QPalette::ButtonText), page) >= 4.5, qPrintable(where(b)));
+        }
+        qApp->setStyleSheet(QString());
     }
 
     void logLineFormat()

@@ -1,6 +1,8 @@
 #include "DockerPanel.h"
 #include "DockerStatus.h"
+#include "QelTheme.h"
 #include "TestFiles.h"
+#include "TestLook.h"
 #include "TestMain.h"
 
 #include <QCoreApplication>
@@ -567,6 +569,42 @@ private Q_SLOTS:
         QCOMPARE(runs.first().args, QStringList{QDir::currentPath() + QStringLiteral("/scripts/backup-runtime.sh")});
         QCOMPARE(runs.first().folder, canonical(workDir));
         QVERIFY(dockerCalls(false).isEmpty());
+    }
+
+    // Fault: in the dark mode the service buttons were near-white text on
+    // light grey and the compose field light text on white.
+    void readableInBothModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("dark") << int(QelTheme::Dark);
+        QTest::newRow("light") << int(QelTheme::Light);
+    }
+
+    void readableInBothModes()
+    {
+        QFETCH(int, mode);
+        QelTheme::apply(*qApp, static_cast<QelTheme::Mode>(mode));
+        DockerPanel panel;
+        panel.resize(1000, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QList<QWidget*> plain;
+        plain << panel.findChild<QLineEdit*>(QStringLiteral("composePathEdit"));
+        for (const char* text : {"Atualizar", "Start", "Stop", "Restart", "Logs"}) {
+            for (QPushButton* b : panel.findChildren<QPushButton*>()) {
+                if (b->text() == QLatin1String(text))
+                    plain << b;
+            }
+        }
+        QCOMPARE(plain.size(), 1 + 1 + 4 * 3);
+        for (QWidget* w : plain) {
+            const bool field = qobject_cast<QLineEdit*>(w) != nullptr;
+            const QColor ground = TestLook::pixel(w, QPoint(w->width() - 6, w->height() / 2));
+            const QColor text = w->palette().color(field ? QPalette::Text : QPalette::ButtonText);
+            QVERIFY2(TestLook::contrast(text, ground) >= 4.5, qPrintable(w->objectName()));
+            QCOMPARE(TestLook::luminance(ground) < 0.2, mode == QelTheme::Dark);
+        }
+        qApp->setStyleSheet(QString());
     }
 
     void backupScriptNotFound()

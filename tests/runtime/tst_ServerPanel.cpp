@@ -1,10 +1,14 @@
+#include "QelTheme.h"
 #include "ServerPanel.h"
 #include "TestFiles.h"
 #include "TestLog.h"
+#include "TestLook.h"
 #include "TestMain.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,6 +48,17 @@ QString colourOf(const QTextEdit* log, const QString& needle)
     return QString();
 }
 
+// What the log shows, line by line, time stamps removed.
+QStringList shownLines(const QTextEdit* log)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
+    QStringList out;
+    for (QString entry : TestLog::entries(log)) {
+        entry.remove(stamp);
+        out << entry.split(QChar(QChar::LineSeparator));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -397,6 +412,98 @@ private Q_SLOTS:
         QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("outra")), QStringLiteral("#f2f2f7"));
         QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("col1")), QStringLiteral("#64d2ff"));
         QCOMPARE(colourOf(panel.logWidget(), QStringLiteral("[")), QStringLiteral("#636366"));
+    }
+
+    // One line of output, one line in the log: the chunk's own line end is
+    // the entry's end, whatever the chunks look like.
+    void outputLines_data()
+    {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("one line") << QStringList{"pronto\n"} << QStringList{"pronto"};
+        QTest::newRow("two lines in one chunk") << QStringList{"a\nb\n"} << QStringList{"a", "b"};
+        QTest::newRow("CR LF") << QStringList{"a\r\nb\r\n"} << QStringList{"a", "b"};
+        QTest::newRow("lone CR") << QStringList{"a\rb\r"} << QStringList{"a", "b"};
+        QTest::newRow("CR LF split over two chunks") << QStringList{"a\r", "\nb\r\n"} << QStringList{"a", "b"};
+        QTest::newRow("line split over two chunks") << QStringList{"Carregando ", "mapas\n"}
+                                                    << QStringList{"Carregando mapas"};
+        QTest::newRow("chunk without a line end") << QStringList{"a\nb"} << QStringList{"a", "b"};
+        QTest::newRow("empty output line kept") << QStringList{"a\n\nb\n"} << QStringList{"a", "", "b"};
+        QTest::newRow("line end alone ends the open line") << QStringList{"a", "\n", "b\n"} << QStringList{"a", "b"};
+        QTest::newRow("line end alone is an empty line") << QStringList{"a\n", "\n"} << QStringList{"a", ""};
+    }
+
+    void outputLines()
+    {
+        QFETCH(QStringList, chunks);
+        QFETCH(QStringList, lines);
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        for (const QString& chunk : chunks)
+            panel.appendOutput(chunk);
+        QCOMPARE(shownLines(panel.logWidget()), lines);
+        QCOMPARE(colourOf(panel.logWidget(), lines.first()), QStringLiteral("#f2f2f7"));
+    }
+
+    // A line the program left open is not continued across the panel's own entry.
+    void panelEntryClosesOpenOutputLine()
+    {
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        panel.appendOutput(QStringLiteral("abc"));
+        panel.appendLog(QStringLiteral("■ Parando GS …"), QStringLiteral("#FF9F0A"));
+        panel.appendOutput(QStringLiteral("def\n"));
+        QCOMPARE(shownLines(panel.logWidget()), (QStringList{"abc", "■ Parando GS …", "def"}));
+    }
+
+    void programOutputHasNoEmptyLines()
+    {
+        const QString bin = script(QStringLiteral("lines.sh"), "printf 'um\\ndois\\r\\n'\nsleep 0.2\nprintf 'tres\\n'\n");
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        const QStringList lines = shownLines(panel.logWidget());
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines.at(0).startsWith(QStringLiteral("▶ Iniciando GS")));
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("✓ GS online")));
+        QCOMPARE(lines.mid(2, 3), (QStringList{"um", "dois", "tres"}));
+        QVERIFY(lines.at(5).startsWith(QStringLiteral("○ GS offline")));
+    }
+
+    // The card paints the theme's card background, border and radius.
+    void cardDrawsItsBackground()
+    {
+        QelTheme::apply(*qApp, QelTheme::Dark);
+        QWidget page;
+        page.resize(900, 500);
+        auto* panel = new ServerPanel(QStringLiteral("GS"), QStringLiteral("#50b86c"), &page);
+        panel->setGeometry(20, 20, 860, 460);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(TestLook::pixel(&page, QPoint(450, 26)).name(), QStringLiteral("#222236"));
+        QCOMPARE(TestLook::pixel(&page, QPoint(450, 20)).name(), QStringLiteral("#3a3a55"));
+        // The rounded corner shows the page behind the card.
+        QCOMPARE(TestLook::pixel(&page, QPoint(20, 20)).name(), QStringLiteral("#1a1a2e"));
+        qApp->setStyleSheet(QString());
+    }
+
+    // The card is never smaller than its contents need (nor than 260 px):
+    // no fixed minimum height overrides what the layout asks for.
+    void cardMinimumFollowsItsContents()
+    {
+        QelTheme::apply(*qApp, QelTheme::Dark);
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        panel.ensurePolished();
+        QCOMPARE(panel.minimumHeight(), 0);
+        QVERIFY(panel.layout()->minimumSize().height() > 260);
+        QCOMPARE(panel.minimumSizeHint().height(), panel.layout()->minimumSize().height());
+        // Even with a small layout the card keeps its floor.
+        ServerPanel bare(QStringLiteral("x"), QStringLiteral("#fff"));
+        const QList<QWidget*> kids = bare.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* w : kids)
+            w->hide();
+        QVERIFY(bare.minimumSizeHint().height() >= 260);
+        qApp->setStyleSheet(QString());
     }
 
     void logKeepsAtMost8000Entries()

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
@@ -11,6 +14,7 @@
 #include <QTextEdit>
 
 #include "QelTheme.h"
+#include "TestLook.h"
 #include "TestMain.h"
 
 namespace {
@@ -45,6 +49,27 @@ QString rule(const QString& sheet, const QString& selector)
     }
     return QString();
 }
+
+// The first "#rrggbb" colour of a declaration in a rule, e.g. ("background").
+QColor declared(const QString& declarations, const QString& property)
+{
+    const QRegularExpression re(QStringLiteral("(?:^|[;\\s])") + QRegularExpression::escape(property)
+                                + QStringLiteral("\\s*:\\s*(#[0-9A-Fa-f]{6})"));
+    return QColor(re.match(declarations).captured(1));
+}
+
+// Counts style changes reaching one widget.
+class StyleChangeCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
+            ++count;
+        return false;
+    }
+};
 
 QStringList g_warnings;
 QtMessageHandler g_previous = nullptr;
@@ -89,6 +114,18 @@ private Q_SLOTS:
     void focusKeepsOuterSize();
     void sheetsParse();
     void applyReplacesWholeSheet();
+
+    void paletteCoversEveryRole_data();
+    void paletteCoversEveryRole();
+    void paletteMatchesSheet_data();
+    void paletteMatchesSheet();
+    void unstyledWidgetsFollowTheMode_data();
+    void unstyledWidgetsFollowTheMode();
+    void applyTwiceRestylesNothing();
+    void browseButtonShowsItsText_data();
+    void browseButtonShowsItsText();
+    void sidebarTextReadable_data();
+    void sidebarTextReadable();
 };
 
 void TestQelTheme::init()
@@ -304,8 +341,9 @@ void TestQelTheme::globalSheetOrder_data()
     QTest::addColumn<int>("generalRules");
     QTest::addColumn<int>("inputRules");
     QTest::addColumn<QString>("lastGeneral");
-    QTest::newRow("dark") << int(QelTheme::Dark) << 31 << 19 << "QToolTip";
-    QTest::newRow("light") << int(QelTheme::Light) << 19 << 14 << "QHeaderView::section";
+    QTest::addColumn<int>("componentRules");
+    QTest::newRow("dark") << int(QelTheme::Dark) << 31 << 19 << "QToolTip" << 8;
+    QTest::newRow("light") << int(QelTheme::Light) << 19 << 14 << "QHeaderView::section" << 8;
 }
 
 void TestQelTheme::globalSheetOrder()
@@ -314,21 +352,32 @@ void TestQelTheme::globalSheetOrder()
     QFETCH(int, generalRules);
     QFETCH(int, inputRules);
     QFETCH(QString, lastGeneral);
+    QFETCH(int, componentRules);
 
     const QStringList all = selectors(QelTheme::globalStyleSheet(static_cast<QelTheme::Mode>(mode)));
-    QCOMPARE(all.size(), generalRules + inputRules);
+    QCOMPARE(all.size(), generalRules + inputRules + componentRules);
     QCOMPARE(all.first(), QStringLiteral("QMainWindow"));
     QCOMPARE(all.at(generalRules - 1), lastGeneral);
     // The input part follows the general part as a block.
     QVERIFY(all.at(generalRules).startsWith(QStringLiteral("QLineEdit#QelInput, QSpinBox#QelInput, QComboBox#QelInput")));
     for (int i = 0; i < generalRules; ++i)
         QVERIFY2(!all.at(i).contains(QStringLiteral("#Qel")), qPrintable(all.at(i)));
-    for (int i = generalRules; i < all.size(); ++i)
+    for (int i = generalRules; i < generalRules + inputRules; ++i)
         QVERIFY2(all.at(i).contains(QStringLiteral("#Qel")), qPrintable(all.at(i)));
     // Both modes draw the spin buttons and the combo's drop-down inside the
     // input's padding (Fusion's own buttons would stick out of it).
     QVERIFY(all.contains(QStringLiteral("QSpinBox#QelInput::up-button, QSpinBox#QelInput::down-button")));
     QVERIFY(all.contains(QStringLiteral("QComboBox#QelInput::drop-down")));
+    // Then the shared widgets: the card (dark in both modes, as the pages ask
+    // for), the browse button, the sidebar and the events navigation.
+    const QStringList components = all.mid(generalRules + inputRules);
+    QCOMPARE(components.first(), QStringLiteral("QWidget#Card"));
+    QVERIFY(components.contains(QStringLiteral("QPushButton#QelBrowseButton")));
+    QVERIFY(components.contains(QStringLiteral("QFrame#Sidebar")));
+    QVERIFY(components.contains(QStringLiteral("QWidget#EventsNav QPushButton:checked")));
+    const QString sheet = QelTheme::globalStyleSheet(static_cast<QelTheme::Mode>(mode));
+    QCOMPARE(QStringLiteral("QWidget#Card { ") + rule(sheet, QStringLiteral("QWidget#Card")) + QStringLiteral(" }\n"),
+             QelTheme::cardStyle(QelTheme::Dark));
 }
 
 // A focused input trades one pixel of padding for one pixel of border.
@@ -412,6 +461,199 @@ void TestQelTheme::applyReplacesWholeSheet()
     QVERIFY(!qApp->styleSheet().contains(QStringLiteral("#1a1a2e")));
     QVERIFY(!qApp->styleSheet().contains(QStringLiteral("#2a2a42")));
     qApp->setStyleSheet(QString());
+}
+
+// ---- palette -------------------------------------------------------------------
+
+void TestQelTheme::paletteCoversEveryRole_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("dark") << int(QelTheme::Dark);
+    QTest::newRow("light") << int(QelTheme::Light);
+}
+
+// Every role of every group is the theme's own, and every text role is
+// readable on the ground it is drawn on.
+void TestQelTheme::paletteCoversEveryRole()
+{
+    QFETCH(int, mode);
+    const QPalette p = QelTheme::palette(static_cast<QelTheme::Mode>(mode));
+    const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    for (QPalette::ColorGroup group : groups) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto role = static_cast<QPalette::ColorRole>(r);
+            if (role == QPalette::NoRole)
+                continue;
+            QVERIFY2(p.isBrushSet(group, role), qPrintable(QStringLiteral("group %1 role %2").arg(group).arg(r)));
+        }
+    }
+    const QList<QPair<QPalette::ColorRole, QPalette::ColorRole>> pairs = {
+        {QPalette::WindowText, QPalette::Window},   {QPalette::Text, QPalette::Base},
+        {QPalette::Text, QPalette::AlternateBase},  {QPalette::ButtonText, QPalette::Button},
+        {QPalette::ToolTipText, QPalette::ToolTipBase},
+    };
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const auto& pair : pairs) {
+            const double c = TestLook::contrast(p.color(group, pair.first), p.color(group, pair.second));
+            QVERIFY2(c >= 4.5, qPrintable(QStringLiteral("roles %1 on %2: %3").arg(pair.first).arg(pair.second).arg(c)));
+        }
+        // Placeholders and selections (the sheet's own selection blue in the
+        // light mode) at the large-text level.
+        QVERIFY(TestLook::contrast(p.color(group, QPalette::PlaceholderText), p.color(group, QPalette::Base)) >= 3.0);
+        QVERIFY(TestLook::contrast(p.color(group, QPalette::HighlightedText), p.color(group, QPalette::Highlight)) >= 3.0);
+    }
+    // Disabled text is dimmer than enabled text, yet still there.
+    for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        const QPalette::ColorRole ground = text == QPalette::Text ? QPalette::Base
+                                           : text == QPalette::ButtonText ? QPalette::Button : QPalette::Window;
+        const double enabled = TestLook::contrast(p.color(QPalette::Active, text), p.color(QPalette::Active, ground));
+        const double disabled =
+            TestLook::contrast(p.color(QPalette::Disabled, text), p.color(QPalette::Disabled, ground));
+        QVERIFY(disabled < enabled);
+        QVERIFY(disabled >= 1.5);
+    }
+    // A dark palette for the dark mode, a light one for the light mode.
+    for (QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        const double l = TestLook::luminance(p.color(QPalette::Active, ground));
+        QVERIFY2(mode == QelTheme::Dark ? l < 0.05 : l > 0.8, qPrintable(QString::number(ground)));
+    }
+}
+
+void TestQelTheme::paletteMatchesSheet_data()
+{
+    paletteCoversEveryRole_data();
+}
+
+// The palette takes its colours from the sheet of the same mode.
+void TestQelTheme::paletteMatchesSheet()
+{
+    QFETCH(int, mode);
+    const auto m = static_cast<QelTheme::Mode>(mode);
+    const QPalette p = QelTheme::palette(m);
+    const QString sheet = QelTheme::globalStyleSheet(m);
+    QCOMPARE(p.color(QPalette::Window), declared(rule(sheet, QStringLiteral("QMainWindow")), QStringLiteral("background-color")));
+    QCOMPARE(p.color(QPalette::WindowText), declared(rule(sheet, QStringLiteral("QWidget")), QStringLiteral("color")));
+    const QString views = rule(sheet, QStringLiteral("QTableView, QTreeWidget, QListWidget"));
+    const QColor base = declared(views, mode == QelTheme::Dark ? QStringLiteral("background-color") : QStringLiteral("background"));
+    QCOMPARE(p.color(QPalette::Base), base);
+    QCOMPARE(p.color(QPalette::AlternateBase), declared(views, QStringLiteral("alternate-background-color")));
+}
+
+void TestQelTheme::unstyledWidgetsFollowTheMode_data()
+{
+    paletteCoversEveryRole_data();
+}
+
+// Widgets no rule of the sheet reaches (a plain button, a plain field, a
+// message box's buttons) are drawn in the mode's colours, readable.
+void TestQelTheme::unstyledWidgetsFollowTheMode()
+{
+    QFETCH(int, mode);
+    const auto m = static_cast<QelTheme::Mode>(mode);
+    QelTheme::apply(*qApp, m);
+    QCOMPARE(QApplication::palette(), QelTheme::palette(m));
+
+    auto dark = [](const QColor& c) { return TestLook::luminance(c) < 0.1; };
+    QPushButton button(QStringLiteral("Atualizar"));
+    button.setStyleSheet(QStringLiteral("padding:2px 10px;"));
+    button.resize(140, 40);
+    const QColor face = TestLook::pixel(&button, QPoint(8, 20));
+    QCOMPARE(dark(face), m == QelTheme::Dark);
+    QVERIFY(TestLook::contrast(face, button.palette().color(QPalette::ButtonText)) >= 4.5);
+
+    QLineEdit field;
+    field.resize(300, 32);
+    const QColor ground = TestLook::pixel(&field, QPoint(290, 16));
+    QCOMPARE(dark(ground), m == QelTheme::Dark);
+    QVERIFY(TestLook::contrast(ground, field.palette().color(QPalette::Text)) >= 4.5);
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Sair"), QStringLiteral("Parar servidores e fechar?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QAbstractButton* yes = box.button(QMessageBox::Yes);
+    const QColor yesFace = TestLook::pixel(yes, QPoint(6, yes->height() / 2));
+    QCOMPARE(dark(yesFace), m == QelTheme::Dark);
+    QVERIFY(TestLook::contrast(yesFace, yes->palette().color(QPalette::ButtonText)) >= 4.5);
+    qApp->setStyleSheet(QString());
+}
+
+// Applying the mode that is already installed restyles no widget: the
+// settings page re-selects the stored mode while the window is being built.
+void TestQelTheme::applyTwiceRestylesNothing()
+{
+    QelTheme::apply(*qApp, QelTheme::Dark);
+    QWidget widget;
+    widget.ensurePolished();
+    StyleChangeCounter counter;
+    widget.installEventFilter(&counter);
+    const QStyle* style = QApplication::style();
+    QelTheme::apply(*qApp, QelTheme::Dark);
+    QCOMPARE(QApplication::style(), style);
+    QCOMPARE(counter.count, 0);
+    QelTheme::apply(*qApp, QelTheme::Light);
+    QVERIFY(counter.count > 0);
+    QCOMPARE(QApplication::palette(), QelTheme::palette(QelTheme::Light));
+    QCOMPARE(qApp->styleSheet(), QelTheme::globalStyleSheet(QelTheme::Light));
+    widget.removeEventFilter(&counter);
+    qApp->setStyleSheet(QString());
+}
+
+void TestQelTheme::browseButtonShowsItsText_data()
+{
+    paletteCoversEveryRole_data();
+}
+
+// The "…" beside a path field fits in its 36 px once the style's padding
+// and border are taken.
+void TestQelTheme::browseButtonShowsItsText()
+{
+    QFETCH(int, mode);
+    QelTheme::apply(*qApp, static_cast<QelTheme::Mode>(mode));
+    QelTheme::styleBrowseButton(nullptr);
+    QPushButton button(QStringLiteral("…"));
+    QelTheme::styleBrowseButton(&button);
+    QCOMPARE(button.objectName(), QStringLiteral("QelBrowseButton"));
+    QCOMPARE(button.minimumWidth(), 36);
+    QCOMPARE(button.maximumWidth(), 36);
+    QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
+    button.ensurePolished();
+    button.resize(36, button.sizeHint().height());
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+    QVERIFY2(contents.width() >= button.fontMetrics().horizontalAdvance(button.text()),
+             qPrintable(QStringLiteral("%1 < %2").arg(contents.width()).arg(button.fontMetrics().horizontalAdvance(button.text()))));
+    // The dark secondary look, as the other buttons of the cards.
+    const QString look = rule(QelTheme::globalStyleSheet(static_cast<QelTheme::Mode>(mode)),
+                              QStringLiteral("QPushButton#QelBrowseButton"));
+    QCOMPARE(declared(look, QStringLiteral("background")), declared(rule(QelTheme::secondaryButtonStyle(QelTheme::Dark), QStringLiteral("QPushButton")), QStringLiteral("background")));
+    qApp->setStyleSheet(QString());
+}
+
+void TestQelTheme::sidebarTextReadable_data()
+{
+    paletteCoversEveryRole_data();
+}
+
+// The sidebar buttons of each mode are readable on that mode's sidebar.
+void TestQelTheme::sidebarTextReadable()
+{
+    QFETCH(int, mode);
+    const auto m = static_cast<QelTheme::Mode>(mode);
+    const QColor sidebar = declared(rule(QelTheme::globalStyleSheet(m), QStringLiteral("QFrame#Sidebar")), QStringLiteral("background"));
+    QVERIFY(sidebar.isValid());
+    const QColor idle = declared(rule(QelTheme::sidebarButtonStyle(false, m), QStringLiteral("QPushButton")), QStringLiteral("color"));
+    QVERIFY(TestLook::contrast(idle, sidebar) >= 4.5);
+    const QString selected = rule(QelTheme::sidebarButtonStyle(true, m), QStringLiteral("QPushButton"));
+    const QColor selectedText = declared(selected, QStringLiteral("color"));
+    const QColor selectedGround = m == QelTheme::Dark ? QColor(QStringLiteral("#3d5a9e")) : declared(selected, QStringLiteral("background"));
+    QVERIFY(TestLook::contrast(selectedText, selectedGround) >= 4.5);
+    // The events navigation too.
+    const QString nav = rule(QelTheme::globalStyleSheet(m), QStringLiteral("QWidget#EventsNav QPushButton"));
+    const QColor page = declared(rule(QelTheme::globalStyleSheet(m), QStringLiteral("QMainWindow")), QStringLiteral("background-color"));
+    QVERIFY(TestLook::contrast(declared(nav, QStringLiteral("color")), page) >= 4.5);
 }
 
 QEL_TEST_MAIN(TestQelTheme)
