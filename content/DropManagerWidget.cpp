@@ -127,6 +127,7 @@ QWidget* DropManagerWidget::buildMobTab()
     mobList = new QListWidget(left);
     mobList->setObjectName(QStringLiteral("dropMobList"));
     mobList->setMinimumWidth(220);
+    mobList->setUniformItemSizes(true);
     leftLayout->addWidget(mobList, 1);
 
     auto* right = new QWidget(splitter);
@@ -319,8 +320,10 @@ void DropManagerWidget::onMobFilterChanged(const QString&)
 void DropManagerWidget::rebuildMobList()
 {
     const QString filter = filterEdit->text().trimmed().toLower();
-    const QSignalBlocker block(mobList);
-    mobList->clear();
+    QStringList labels;
+    QStringList files;
+    labels.reserve(model.mobs.size());
+    files.reserve(model.mobs.size());
     for (const MobDropEntry& e : model.mobs) {
         const QString label = QStringLiteral("%1%2 — Lv %3 — %4")
                                   .arg(e.inNpcGener ? QStringLiteral("★ ") : QStringLiteral("  "), e.fileName)
@@ -328,8 +331,18 @@ void DropManagerWidget::rebuildMobList()
                                   .arg(e.name);
         if (!filter.isEmpty() && !label.toLower().contains(filter) && !e.fileName.toLower().contains(filter))
             continue;
-        auto* item = new QListWidgetItem(label, mobList);
-        item->setData(Qt::UserRole, e.fileName);
+        labels.append(label);
+        files.append(e.fileName);
+    }
+    const QSignalBlocker block(mobList);
+    mobList->clear();
+    // One insertion for the whole list; the file names are attached
+    // without a change report per row (thousands of mobs on a large release).
+    mobList->addItems(labels);
+    {
+        const QSignalBlocker quiet(mobList->model());
+        for (int i = 0; i < files.size(); ++i)
+            mobList->item(i)->setData(Qt::UserRole, files.at(i));
     }
     mobList->setCurrentRow(-1);
 }

@@ -156,15 +156,15 @@ void GameToolsPanel::setupUi()
     right->addLayout(toolbar);
 
     stack = new QStackedWidget(this);
-    eventList = new EventListWidget(this);
-    eventEditor = new NpcEventEditorWidget(this);
-    evolutionPage = new EvolutionMapWidget(this);
-    missionsPage = new MissionsEditorWidget(this);
-    scheduledPage = new ScheduledEditorWidget(this);
-    christmasPage = new ChristmasEditorWidget(this);
-    questsPage = new NpcQuestEditorWidget(this);
-    serverEventsPage = new ServerEventsWidget(this);
-    dropPage = new DropManagerWidget(this);
+    eventList = new EventListWidget(stack);
+    eventEditor = new NpcEventEditorWidget(stack);
+    evolutionPage = new EvolutionMapWidget(stack);
+    missionsPage = new MissionsEditorWidget(stack);
+    scheduledPage = new ScheduledEditorWidget(stack);
+    christmasPage = new ChristmasEditorWidget(stack);
+    questsPage = new NpcQuestEditorWidget(stack);
+    serverEventsPage = new ServerEventsWidget(stack);
+    dropPage = new DropManagerWidget(stack);
     stack->addWidget(eventList);
     stack->addWidget(eventEditor);
     stack->addWidget(evolutionPage);
