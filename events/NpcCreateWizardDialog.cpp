@@ -48,10 +48,17 @@ NpcCreateWizardDialog::NpcCreateWizardDialog(const QString& gameServerPath, QWid
     layout->addWidget(intro);
 
     auto* form = new QFormLayout;
+    // Captions as tall as the fields, so each reads level with its field.
+    auto addRow = [this, form](const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setMinimumHeight(field->minimumHeight());
+        form->addRow(label, field);
+    };
     nameEdit = new QLineEdit(this);
     nameEdit->setPlaceholderText(QStringLiteral("Ex: Evento_NPC_1"));
     QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
-    form->addRow(QStringLiteral("Nome do mob (arquivo)"), nameEdit);
+    addRow(QStringLiteral("Nome do mob (arquivo)"), nameEdit);
 
     auto spin = [this](int low, int high, int value) {
         auto* box = new QSpinBox(this);
@@ -61,11 +68,11 @@ NpcCreateWizardDialog::NpcCreateWizardDialog(const QString& gameServerPath, QWid
         return box;
     };
     levelSpin = spin(500, 509, 500);
-    form->addRow(QStringLiteral("Level (bloco = Level-500)"), levelSpin);
+    addRow(QStringLiteral("Level (bloco = Level-500)"), levelSpin);
     xSpin = spin(0, 4096, 2100);
-    form->addRow(QStringLiteral("StartX"), xSpin);
+    addRow(QStringLiteral("StartX"), xSpin);
     ySpin = spin(0, 4096, 2100);
-    form->addRow(QStringLiteral("StartY"), ySpin);
+    addRow(QStringLiteral("StartY"), ySpin);
     layout->addLayout(form);
 
     auto* create = new QPushButton(QStringLiteral("Criar NPC + spawn"), this);

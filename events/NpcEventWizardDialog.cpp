@@ -34,15 +34,22 @@ NpcEventWizardDialog::NpcEventWizardDialog(const QString& dataDir, QWidget* pare
     layout->addWidget(intro);
 
     auto* form = new QFormLayout;
+    // Captions as tall as the fields, so each reads level with its field.
+    auto addRow = [this, form](const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setMinimumHeight(field->minimumHeight());
+        form->addRow(label, field);
+    };
     nameEdit = new QLineEdit(this);
     nameEdit->setPlaceholderText(QStringLiteral("Ex: MeuEvento"));
     QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
-    form->addRow(QStringLiteral("Nome do template"), nameEdit);
+    addRow(QStringLiteral("Nome do template"), nameEdit);
     countSpin = new QSpinBox(this);
     countSpin->setRange(1, 10);
     countSpin->setValue(3);
     QelTheme::styleSpinBox(countSpin);
-    form->addRow(QStringLiteral("Quantidade de NPCs"), countSpin);
+    addRow(QStringLiteral("Quantidade de NPCs"), countSpin);
     layout->addLayout(form);
 
     auto* create = new QPushButton(QStringLiteral("Criar"), this);
