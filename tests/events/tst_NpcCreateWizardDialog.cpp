@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("files"); // name:size, or name/ for a folder
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("the Part's example") << QStringList({"Zeta:824", "alpha:1040", "Beta.bak:824", "gamma:900"})
+        QTest::newRow("mixed folder") << QStringList({"Zeta:824", "alpha:1040", "Beta.bak:824", "gamma:900"})
                                             << "alpha";
         QTest::newRow("case ignored in the sort") << QStringList({"Bravo:1040", "alpha:824"}) << "alpha";
         QTest::newRow("upper case first when it sorts first") << QStringList({"beta:1040", "Alpha:824"}) << "Alpha";
@@ -154,12 +154,12 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         Folder f;
         QVERIFY(QDir().mkpath(f.npc()));
-        for (const QString& spec : files) {
-            if (spec.endsWith(QLatin1Char('/'))) {
-                QVERIFY(QDir().mkpath(f.npc(spec.chopped(1))));
+        for (const QString& entry : files) {
+            if (entry.endsWith(QLatin1Char('/'))) {
+                QVERIFY(QDir().mkpath(f.npc(entry.chopped(1))));
                 continue;
             }
-            const QStringList parts = spec.split(QLatin1Char(':'));
+            const QStringList parts = entry.split(QLatin1Char(':'));
             QVERIFY(f.addMob(parts.at(0), QByteArray(parts.at(1).toInt(), 'x')));
         }
         QCOMPARE(NpcCreateWizardDialog::chooseTemplate(f.npc()), chosen.isEmpty() ? QString() : f.npc(chosen));
