@@ -93,8 +93,10 @@ void EventListWidget::setupUi()
     buttons->addWidget(refreshButton);
     layout->addLayout(buttons);
 
+    // Addressed by name: labels and tables are frames too, and keep their own look.
     auto* frame = new QFrame(this);
-    frame->setStyleSheet(QStringLiteral("QFrame { background: rgba(255,255,255,0.03); border: 1px solid "
+    frame->setObjectName(QStringLiteral("SpawnFrame"));
+    frame->setStyleSheet(QStringLiteral("QFrame#SpawnFrame { background: rgba(255,255,255,0.03); border: 1px solid "
                                         "rgba(255,255,255,0.06); border-radius: 10px; }"));
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(12, 10, 12, 10);
@@ -108,6 +110,7 @@ void EventListWidget::setupUi()
     spawnTable->setColumnWidth(0, 70);
     spawnTable->setColumnWidth(1, 60);
     spawnTable->setColumnWidth(2, 60);
+    spawnTable->setMinimumHeight(100);
     spawnTable->setMaximumHeight(150);
     frameLayout->addWidget(spawnTable);
     layout->addWidget(frame, 1);
@@ -319,7 +322,9 @@ void EventListWidget::onActivate()
 
 void EventListWidget::onDeactivate()
 {
-    const QString livePath = catalog.activePath;
+    // After a scan of a missing folder the catalogue still names the live
+    // file of the folder scanned before: that one is not touched.
+    const QString livePath = catalog.lastError.isEmpty() ? catalog.activePath : QString();
     if (livePath.isEmpty() || !QFileInfo::exists(livePath)) {
         Dialogs::information(this, QStringLiteral("Desativar evento"),
                              QStringLiteral("Nenhum NPCEvento.txt ativo no momento."));

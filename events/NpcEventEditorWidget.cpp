@@ -97,12 +97,22 @@ QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
     return table;
 }
 
-QPushButton* makeButton(const QString& text, const QString& style, QWidget* parent)
+// The theme's button look with less room beside the text, so the rows of
+// the form fit the narrow column beside the block list.
+QPushButton* makeButton(const QString& text, const QString& style, QWidget* parent, int sidePadding = 12)
 {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(style);
+    b->setStyleSheet(style + QStringLiteral(" QPushButton { padding-left: %1px; padding-right: %1px; }").arg(sidePadding));
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+QVBoxLayout* groupLayout(QGroupBox* group)
+{
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(8);
+    return layout;
 }
 
 } // namespace
@@ -133,6 +143,7 @@ void NpcEventEditorWidget::setupUi()
     cardTitle->setStyleSheet(QStringLiteral("color: #f0f0f8; font-weight: 700; font-size: 14px;"));
     cardLayout->addWidget(cardTitle);
     auto* cardHint = new QLabel(QStringLiteral("Level do mob = 500 + ordem"), card);
+    cardHint->setWordWrap(true);
     cardHint->setStyleSheet(QLatin1String(kHintStyle));
     cardLayout->addWidget(cardHint);
     blockList = new QListWidget(card);
@@ -141,10 +152,10 @@ void NpcEventEditorWidget::setupUi()
     blockList->setTextElideMode(Qt::ElideNone);
     cardLayout->addWidget(blockList, 1);
     auto* blockButtons = new QHBoxLayout;
-    auto* addBlock = makeButton(QStringLiteral("+"), secondary, card);
+    auto* addBlock = makeButton(QStringLiteral("+"), secondary, card, 0);
     addBlock->setToolTip(QStringLiteral("Adicionar etapa"));
     addBlock->setFixedWidth(36);
-    auto* removeBlock = makeButton(QStringLiteral("-"), secondary, card);
+    auto* removeBlock = makeButton(QStringLiteral("-"), secondary, card, 0);
     removeBlock->setToolTip(QStringLiteral("Remover etapa"));
     removeBlock->setFixedWidth(36);
     blockButtons->addWidget(addBlock);
@@ -171,7 +182,7 @@ void NpcEventEditorWidget::setupUi()
     formLayout->addWidget(infoLabel);
 
     auto* mapGroup = new QGroupBox(QStringLiteral("Onde fica no mapa"), form);
-    auto* mapLayout = new QVBoxLayout(mapGroup);
+    auto* mapLayout = groupLayout(mapGroup);
     positionLabel = new QLabel(QStringLiteral("Selecione uma etapa na lista."), mapGroup);
     positionLabel->setObjectName(QStringLiteral("positionLabel"));
     positionLabel->setWordWrap(true);
@@ -183,7 +194,7 @@ void NpcEventEditorWidget::setupUi()
     ySpin = new QSpinBox(mapGroup);
     for (QSpinBox* spin : {xSpin, ySpin}) {
         spin->setRange(0, kMaxCoordinate);
-        spin->setMinimumWidth(96);
+        spin->setMinimumWidth(84);
         QelTheme::styleSpinBox(spin);
         WheelGuard::install(spin);
     }
@@ -198,7 +209,7 @@ void NpcEventEditorWidget::setupUi()
     formLayout->addWidget(mapGroup);
 
     auto* requiredGroup = new QGroupBox(QStringLiteral("O que o jogador entrega"), form);
-    auto* requiredLayout = new QVBoxLayout(requiredGroup);
+    auto* requiredLayout = groupLayout(requiredGroup);
     requiredTable = makeTable({QStringLiteral("ID"), QStringLiteral("Item"), QStringLiteral("Qtd")}, requiredGroup);
     requiredTable->setObjectName(QStringLiteral("requiredTable"));
     requiredTable->setColumnWidth(ReqId, 64);
@@ -216,9 +227,14 @@ void NpcEventEditorWidget::setupUi()
     requiredButtons->addWidget(pickRequired);
     requiredButtons->addWidget(addRequired);
     requiredButtons->addWidget(removeRequired);
-    requiredButtons->addWidget(searchEdit);
     requiredButtons->addStretch(1);
     requiredLayout->addLayout(requiredButtons);
+    // The search field follows on its own line: the column is too narrow
+    // for the three buttons and the field side by side.
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchEdit);
+    searchRow->addStretch(1);
+    requiredLayout->addLayout(searchRow);
     goldSpin = new QSpinBox(requiredGroup);
     goldSpin->setRange(0, INT_MAX);
     goldSpin->setPrefix(QStringLiteral("Gold + "));
@@ -232,7 +248,7 @@ void NpcEventEditorWidget::setupUi()
     formLayout->addWidget(requiredGroup);
 
     auto* rewardGroup = new QGroupBox(QStringLiteral("O que o jogador recebe (roleta)"), form);
-    auto* rewardLayout = new QVBoxLayout(rewardGroup);
+    auto* rewardLayout = groupLayout(rewardGroup);
     auto* rateHint = new QLabel(QStringLiteral("Rate define a faixa da roleta (ex.: 100 ≈ 33%, 200 ≈ 33%, 300 ≈ 34%). "
                                                "Quanto menor o Rate, mais cedo o item entra no sorteio."),
                                 rewardGroup);
@@ -262,12 +278,15 @@ void NpcEventEditorWidget::setupUi()
     rewardButtons->addWidget(addReward);
     rewardButtons->addWidget(removeReward);
     rewardButtons->addStretch(1);
-    rewardButtons->addWidget(showEffects);
     rewardLayout->addLayout(rewardButtons);
+    auto* effectsRow = new QHBoxLayout;
+    effectsRow->addStretch(1);
+    effectsRow->addWidget(showEffects);
+    rewardLayout->addLayout(effectsRow);
     formLayout->addWidget(rewardGroup, 1);
 
     auto* speechGroup = new QGroupBox(QStringLiteral("Fala do NPC apos a troca"), form);
-    auto* speechLayout = new QVBoxLayout(speechGroup);
+    auto* speechLayout = groupLayout(speechGroup);
     speechEdit = new QTextEdit(speechGroup);
     speechEdit->setAcceptRichText(false);
     speechEdit->setFixedHeight(72);

@@ -128,6 +128,23 @@ private Q_SLOTS:
         QVERIFY(Dialogs::shown().isEmpty());
     }
 
+    // A folder that went missing: the live file of the folder listed before
+    // is never deactivated.
+    void folderGoneMissing()
+    {
+        Release a;
+        a.standard();
+        Page p;
+        const QByteArray before = TestFiles::read(a.live());
+        Release b;
+        p.button(3)->click();
+        QCOMPARE(p.table()->rowCount(), 0);
+        Dialogs::queueButton(QMessageBox::Yes);
+        p.w.onDeactivate();
+        QCOMPARE(Dialogs::last().text, QStringLiteral("Nenhum NPCEvento.txt ativo no momento."));
+        QCOMPARE(TestFiles::read(a.live()), before);
+    }
+
     void emptyDataFolder()
     {
         Release rel;
