@@ -1,12 +1,20 @@
 #pragma once
 
+#include "NpcEventCatalog.h"
+
 #include <QString>
 #include <QWidget>
 
 class NpcSpawnCatalog;
+class QLabel;
+class QPushButton;
+class QTableWidget;
 
-// Section "Visao geral" of the events hub: a titled page until the template
-// list is in place. It carries what the hub calls and connects.
+// Section "Visao geral" of the events hub: the NPC event files of the
+// GameServer's Data folder (the live NPCEvento.txt first, then the
+// templates) with their state; activates a template over the live file or
+// deactivates the live event, asks the hub to open a file in the editor, and
+// shows, read-only, where the merchants of the selected file's levels stand.
 class EventListWidget : public QWidget
 {
     Q_OBJECT
@@ -14,17 +22,48 @@ class EventListWidget : public QWidget
 public:
     explicit EventListWidget(QWidget* parent = nullptr);
 
+    // Rescans the event files and rebuilds the page (row 0 selected).
+    void refresh();
     // The hub's spawn catalogue (not owned; lives as long as the hub).
-    void setSpawnCatalog(const NpcSpawnCatalog* catalog) { spawnCatalog = catalog; }
-    // Rescans the event files of the GameServer's Data folder.
-    void refresh() {}
+    void setSpawnCatalog(const NpcSpawnCatalog* catalog);
+    // Entry of the table's current row, or null. Valid until the next refresh.
+    const NpcEventEntry* selectedEntry() const;
+
+    const NpcEventCatalog& eventCatalog() const { return catalog; }
+
+public Q_SLOTS:
+    void onActivate();
+    void onDeactivate();
+    void onEdit();
+    void onRefresh();
+    void onSelectionChanged();
 
 Q_SIGNALS:
     // Absolute path of a listed event file to open in the editor.
     void editEventRequested(const QString& filePath);
-    // After a template was activated or the live event deactivated.
+    // After a template was activated or the live event deactivated (the
+    // page has refreshed itself already).
     void activeEventChanged();
+    // After an activation or deactivation that failed once it had begun
+    // (a backup was made): the page has refreshed itself, and the event the
+    // hub shows is to be read again from disk.
+    void activeEventChangeFailed();
 
 private:
+    void setupUi();
+    void updateButtons();
+    void updateSpawnTable();
+    // After a failed change: what is on disk is shown again; when something
+    // may have changed there, the hub is told too.
+    void afterFailedChange(const QString& backupPath);
+
+    NpcEventCatalog catalog;
     const NpcSpawnCatalog* spawnCatalog = nullptr;
+    QTableWidget* table = nullptr;
+    QTableWidget* spawnTable = nullptr;
+    QLabel* hintLabel = nullptr;
+    QLabel* spawnTitleLabel = nullptr;
+    QPushButton* activateButton = nullptr;
+    QPushButton* deactivateButton = nullptr;
+    QPushButton* editButton = nullptr;
 };

@@ -188,6 +188,13 @@ void GameToolsPanel::setupUi()
     connect(newButton, &QPushButton::clicked, this, &GameToolsPanel::onNewEvent);
     connect(eventList, &EventListWidget::editEventRequested, this, &GameToolsPanel::onEditEventFromList);
     connect(eventList, &EventListWidget::activeEventChanged, this, &GameToolsPanel::onActiveEventChanged);
+    // A change of the live file that failed once begun: the editor shows
+    // the file as it is on disk again, and the line says it failed.
+    connect(eventList, &EventListWidget::activeEventChangeFailed, this, [this] {
+        if (reloadActiveEvent())
+            setStatus(QStringLiteral("Falha ao trocar o evento ativo; o editor mostra de novo o NPCEvento.txt do disco."),
+                      true);
+    });
     connect(evolutionPage, &EvolutionMapWidget::openProgressaoTemplate, this,
             &GameToolsPanel::onOpenProgressaoFromEvo);
     auto toStatus = [this](const QString& text, bool isError) { setStatus(text, isError); };
@@ -374,6 +381,12 @@ void GameToolsPanel::onExportNpcEvento()
 
 void GameToolsPanel::onActiveEventChanged()
 {
+    if (reloadActiveEvent())
+        setStatus(QStringLiteral("Evento ativo atualizado — ") + eventoHint(), false);
+}
+
+bool GameToolsPanel::reloadActiveEvent()
+{
     const QString path = AppSettings::instance()->npcEventoPath();
     NpcEventModel loaded;
     if (!loaded.load(path)) {
@@ -384,12 +397,12 @@ void GameToolsPanel::onActiveEventChanged()
                            "o evento anterior; nada foi gravado. Use \"Recarregar\" depois de corrigir o arquivo.")
                 .arg(path, loaded.lastError);
         setStatus(QStringLiteral("Falha ao recarregar o evento ativo: ") + loaded.lastError, true);
-        return;
+        return false;
     }
     model = loaded;
     activeReloadFailure.clear();
     handModelToEditor();
-    setStatus(QStringLiteral("Evento ativo atualizado — ") + eventoHint(), false);
+    return true;
 }
 
 void GameToolsPanel::loadEventFromPath(const QString& path, const QString& title)

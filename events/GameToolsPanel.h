@@ -79,6 +79,9 @@ private:
     void setupUi();
     void handModelToEditor();
     void handSpawnsToPages();
+    // Reads Data/NPCEvento.txt into the model and hands it to the editor;
+    // false, with the failure on the status line, when it cannot be read.
+    bool reloadActiveEvent();
     // Why "Salvar / Exportar" must not write now; empty when it may.
     QString exportRefusal() const;
 

@@ -1,62 +1,805 @@
 #include "NpcEventEditorWidget.h"
 
 #include "AppSettings.h"
+#include "Dialogs.h"
+#include "ItemCatalog.h"
 #include "NpcEventModel.h"
+#include "NpcSpawnCatalog.h"
 #include "QelTheme.h"
+#include "WheelGuard.h"
 
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <climits>
+#include <optional>
+
+namespace {
+
+enum RequiredColumn { ReqId = 0, ReqName = 1, ReqAmount = 2, ReqColumns = 3 };
+enum RewardColumn {
+    RewId = 0,
+    RewName = 1,
+    RewEf1 = 2,
+    RewV1,
+    RewEf2,
+    RewV2,
+    RewEf3,
+    RewV3,
+    RewRate = 8,
+    RewColumns = 9
+};
+
+// Map coordinates as the NPC creation wizard allows them.
+constexpr int kMaxCoordinate = 4096;
+
+// The ID cell of a row carries the row's origin: the index of the entry of
+// the block it was filled from, or -1 for a row added on screen.
+constexpr int kSourceRole = Qt::UserRole + 1;
+
+const char kHintStyle[] = "color: #8a8aa8; font-size: 12px;";
+
+// A cell as a decimal 32-bit integer; 0 for a missing cell or other text.
+int cellNumber(const QTableWidget* table, int row, int col)
+{
+    const QTableWidgetItem* item = table->item(row, col);
+    if (!item)
+        return 0;
+    bool ok = false;
+    const int v = item->text().trimmed().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+QTableWidgetItem* numberItem(int value)
+{
+    return new QTableWidgetItem(QString::number(value));
+}
+
+QTableWidgetItem* nameItem()
+{
+    auto* item = new QTableWidgetItem;
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+int rowSource(const QTableWidget* table, int row)
+{
+    const QTableWidgetItem* item = table->item(row, 0);
+    if (!item)
+        return -1;
+    const QVariant v = item->data(kSourceRole);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
+{
+    auto* table = new QTableWidget(0, int(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setVisible(false);
+    table->setAlternatingRowColors(true);
+    table->setShowGrid(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    return table;
+}
+
+// The theme's button look with less room beside the text, so the rows of
+// the form fit the narrow column beside the block list.
+QPushButton* makeButton(const QString& text, const QString& style, QWidget* parent, int sidePadding = 12)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setStyleSheet(style + QStringLiteral(" QPushButton { padding-left: %1px; padding-right: %1px; }").arg(sidePadding));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QVBoxLayout* groupLayout(QGroupBox* group)
+{
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(8);
+    return layout;
+}
+
+} // namespace
 
 NpcEventEditorWidget::NpcEventEditorWidget(QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
+    setupUi();
+}
+
+void NpcEventEditorWidget::setupUi()
+{
+    const QString primary = QelTheme::primaryButtonStyle(QelTheme::Dark);
+    const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
+
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Editor — troca de itens do NPC. Ate o editor de blocos chegar, "
-                                            "esta pagina mostra o texto que \"Salvar / Exportar\" grava."),
-                             this);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #7a7a98;"));
-    layout->addWidget(label);
-    preview = new QTextEdit(this);
-    preview->setReadOnly(true);
-    preview->setAcceptRichText(false);
-    preview->setLineWrapMode(QTextEdit::NoWrap);
-    QelTheme::styleTextArea(preview);
-    layout->addWidget(preview, 1);
+    layout->setSpacing(12);
+
+    // Left card: the blocks.
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("Card"));
+    card->setStyleSheet(QelTheme::cardStyle(QelTheme::Dark));
+    card->setFixedWidth(200);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(12, 12, 12, 12);
+    auto* cardTitle = new QLabel(QStringLiteral("Etapas do evento"), card);
+    cardTitle->setStyleSheet(QStringLiteral("color: #f0f0f8; font-weight: 700; font-size: 14px;"));
+    cardLayout->addWidget(cardTitle);
+    auto* cardHint = new QLabel(QStringLiteral("Level do mob = 500 + ordem"), card);
+    cardHint->setWordWrap(true);
+    cardHint->setStyleSheet(QLatin1String(kHintStyle));
+    cardLayout->addWidget(cardHint);
+    blockList = new QListWidget(card);
+    blockList->setObjectName(QStringLiteral("blockList"));
+    blockList->setWordWrap(true);
+    blockList->setTextElideMode(Qt::ElideNone);
+    cardLayout->addWidget(blockList, 1);
+    auto* blockButtons = new QHBoxLayout;
+    auto* addBlock = makeButton(QStringLiteral("+"), secondary, card, 0);
+    addBlock->setToolTip(QStringLiteral("Adicionar etapa"));
+    addBlock->setFixedWidth(36);
+    auto* removeBlock = makeButton(QStringLiteral("-"), secondary, card, 0);
+    removeBlock->setToolTip(QStringLiteral("Remover etapa"));
+    removeBlock->setFixedWidth(36);
+    blockButtons->addWidget(addBlock);
+    blockButtons->addWidget(removeBlock);
+    blockButtons->addStretch(1);
+    cardLayout->addLayout(blockButtons);
+    layout->addWidget(card);
+
+    // Right: the block's form in a scroll area.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget(scroll);
+    form->setObjectName(QStringLiteral("NpcEventForm"));
+    form->setStyleSheet(QStringLiteral("QWidget#NpcEventForm { background: transparent; }"));
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(4, 0, 8, 8);
+    formLayout->setSpacing(12);
+
+    infoLabel = new QLabel(form);
+    infoLabel->setObjectName(QStringLiteral("blockInfo"));
+    infoLabel->setWordWrap(true);
+    infoLabel->setStyleSheet(QLatin1String(kHintStyle));
+    formLayout->addWidget(infoLabel);
+
+    auto* mapGroup = new QGroupBox(QStringLiteral("Onde fica no mapa"), form);
+    auto* mapLayout = groupLayout(mapGroup);
+    positionLabel = new QLabel(QStringLiteral("Selecione uma etapa na lista."), mapGroup);
+    positionLabel->setObjectName(QStringLiteral("positionLabel"));
+    positionLabel->setWordWrap(true);
+    positionLabel->setTextFormat(Qt::RichText);
+    positionLabel->setStyleSheet(QStringLiteral("color: #6fcf97; font-weight: 400;"));
+    mapLayout->addWidget(positionLabel);
+    auto* xyRow = new QHBoxLayout;
+    xSpin = new QSpinBox(mapGroup);
+    ySpin = new QSpinBox(mapGroup);
+    for (QSpinBox* spin : {xSpin, ySpin}) {
+        spin->setRange(0, kMaxCoordinate);
+        spin->setMinimumWidth(84);
+        QelTheme::styleSpinBox(spin);
+        WheelGuard::install(spin);
+    }
+    savePositionButton = makeButton(QStringLiteral("Salvar posicao"), secondary, mapGroup);
+    xyRow->addWidget(new QLabel(QStringLiteral("X"), mapGroup));
+    xyRow->addWidget(xSpin);
+    xyRow->addWidget(new QLabel(QStringLiteral("Y"), mapGroup));
+    xyRow->addWidget(ySpin);
+    xyRow->addWidget(savePositionButton);
+    xyRow->addStretch(1);
+    mapLayout->addLayout(xyRow);
+    formLayout->addWidget(mapGroup);
+
+    auto* requiredGroup = new QGroupBox(QStringLiteral("O que o jogador entrega"), form);
+    auto* requiredLayout = groupLayout(requiredGroup);
+    requiredTable = makeTable({QStringLiteral("ID"), QStringLiteral("Item"), QStringLiteral("Qtd")}, requiredGroup);
+    requiredTable->setObjectName(QStringLiteral("requiredTable"));
+    requiredTable->setColumnWidth(ReqId, 64);
+    requiredTable->setColumnWidth(ReqName, 240);
+    requiredTable->setMaximumHeight(140);
+    requiredLayout->addWidget(requiredTable);
+    auto* requiredButtons = new QHBoxLayout;
+    auto* pickRequired = makeButton(QStringLiteral("Buscar…"), primary, requiredGroup);
+    auto* addRequired = makeButton(QStringLiteral("Adicionar item"), secondary, requiredGroup);
+    auto* removeRequired = makeButton(QStringLiteral("Remover"), secondary, requiredGroup);
+    searchEdit = new QLineEdit(requiredGroup);
+    searchEdit->setPlaceholderText(QStringLiteral("Nome ou ID…"));
+    searchEdit->setMaximumWidth(160);
+    QelTheme::styleLineEdit(searchEdit, QelTheme::Search);
+    requiredButtons->addWidget(pickRequired);
+    requiredButtons->addWidget(addRequired);
+    requiredButtons->addWidget(removeRequired);
+    requiredButtons->addStretch(1);
+    requiredLayout->addLayout(requiredButtons);
+    // The search field follows on its own line: the column is too narrow
+    // for the three buttons and the field side by side.
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchEdit);
+    searchRow->addStretch(1);
+    requiredLayout->addLayout(searchRow);
+    goldSpin = new QSpinBox(requiredGroup);
+    goldSpin->setRange(0, INT_MAX);
+    goldSpin->setPrefix(QStringLiteral("Gold + "));
+    goldSpin->setMinimumWidth(200);
+    QelTheme::styleSpinBox(goldSpin);
+    WheelGuard::install(goldSpin);
+    auto* goldRow = new QHBoxLayout;
+    goldRow->addWidget(goldSpin);
+    goldRow->addStretch(1);
+    requiredLayout->addLayout(goldRow);
+    formLayout->addWidget(requiredGroup);
+
+    auto* rewardGroup = new QGroupBox(QStringLiteral("O que o jogador recebe (roleta)"), form);
+    auto* rewardLayout = groupLayout(rewardGroup);
+    auto* rateHint = new QLabel(QStringLiteral("Rate define a faixa da roleta (ex.: 100 ≈ 33%, 200 ≈ 33%, 300 ≈ 34%). "
+                                               "Quanto menor o Rate, mais cedo o item entra no sorteio."),
+                                rewardGroup);
+    rateHint->setWordWrap(true);
+    rateHint->setStyleSheet(QStringLiteral("color: #8a8aa8; font-size: 12px; font-weight: 400;"));
+    rewardLayout->addWidget(rateHint);
+    rewardTable = makeTable({QStringLiteral("ID"), QStringLiteral("Item"), QStringLiteral("EF1"), QStringLiteral("V1"),
+                             QStringLiteral("EF2"), QStringLiteral("V2"), QStringLiteral("EF3"), QStringLiteral("V3"),
+                             QStringLiteral("Rate")},
+                            rewardGroup);
+    rewardTable->setObjectName(QStringLiteral("rewardTable"));
+    rewardTable->setColumnWidth(RewId, 56);
+    rewardTable->setColumnWidth(RewName, 200);
+    for (int c = RewEf1; c <= RewV3; ++c) {
+        rewardTable->setColumnWidth(c, 56);
+        rewardTable->setColumnHidden(c, true);
+    }
+    rewardTable->setColumnWidth(RewRate, 64);
+    rewardTable->setMinimumHeight(140);
+    rewardLayout->addWidget(rewardTable, 1);
+    auto* rewardButtons = new QHBoxLayout;
+    auto* pickReward = makeButton(QStringLiteral("Buscar item…"), primary, rewardGroup);
+    auto* addReward = makeButton(QStringLiteral("Adicionar premio"), secondary, rewardGroup);
+    auto* removeReward = makeButton(QStringLiteral("Remover"), secondary, rewardGroup);
+    showEffects = new QCheckBox(QStringLiteral("Mostrar efeitos (EF)"), rewardGroup);
+    rewardButtons->addWidget(pickReward);
+    rewardButtons->addWidget(addReward);
+    rewardButtons->addWidget(removeReward);
+    rewardButtons->addStretch(1);
+    rewardLayout->addLayout(rewardButtons);
+    auto* effectsRow = new QHBoxLayout;
+    effectsRow->addStretch(1);
+    effectsRow->addWidget(showEffects);
+    rewardLayout->addLayout(effectsRow);
+    formLayout->addWidget(rewardGroup, 1);
+
+    auto* speechGroup = new QGroupBox(QStringLiteral("Fala do NPC apos a troca"), form);
+    auto* speechLayout = groupLayout(speechGroup);
+    speechEdit = new QTextEdit(speechGroup);
+    speechEdit->setAcceptRichText(false);
+    speechEdit->setFixedHeight(72);
+    speechEdit->setPlaceholderText(QStringLiteral("Mensagem que o NPC diz depois da troca…"));
+    QelTheme::styleTextArea(speechEdit);
+    speechLayout->addWidget(speechEdit);
+    formLayout->addWidget(speechGroup);
+
+    scroll->setWidget(form);
+    layout->addWidget(scroll, 1);
+
+    connect(blockList, &QListWidget::currentRowChanged, this, &NpcEventEditorWidget::onBlockChanged);
+    connect(addBlock, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddBlock);
+    connect(removeBlock, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveBlock);
+    connect(pickRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onPickRequiredItem);
+    connect(searchEdit, &QLineEdit::returnPressed, this, &NpcEventEditorWidget::onPickRequiredItem);
+    connect(addRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddRequired);
+    connect(removeRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveRequired);
+    connect(pickReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onPickRewardItem);
+    connect(addReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddReward);
+    connect(removeReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveReward);
+    connect(requiredTable, &QTableWidget::cellChanged, this, &NpcEventEditorWidget::onRequiredCellChanged);
+    connect(rewardTable, &QTableWidget::cellChanged, this, &NpcEventEditorWidget::onRewardCellChanged);
+    connect(goldSpin, &QSpinBox::valueChanged, this, &NpcEventEditorWidget::saveUiToCurrentBlock);
+    connect(speechEdit, &QTextEdit::textChanged, this, &NpcEventEditorWidget::saveUiToCurrentBlock);
+    connect(savePositionButton, &QPushButton::clicked, this, &NpcEventEditorWidget::onSaveSpawnPos);
+    connect(showEffects, &QCheckBox::toggled, this, [this](bool checked) {
+        for (int c = RewEf1; c <= RewV3; ++c)
+            rewardTable->setColumnHidden(c, !checked);
+    });
+}
+
+// ------------------------------------------------------------------ feeding
+
+void NpcEventEditorWidget::setCatalog(const ItemCatalog* itemCatalog)
+{
+    catalog = itemCatalog;
+    // Only the name cells change: nothing is written back into the model.
+    for (int r = 0; r < requiredTable->rowCount(); ++r)
+        updateRequiredNameRow(r);
+    for (int r = 0; r < rewardTable->rowCount(); ++r)
+        updateRewardNameRow(r);
 }
 
 void NpcEventEditorWidget::setModel(NpcEventModel* eventModel)
 {
     model = eventModel;
-    showModel();
+    // What the screen shows belongs to the model's previous contents.
+    currentBlock = -1;
+    refreshBlockList();
+    if (model && !model->blocks.isEmpty())
+        blockList->setCurrentRow(0);
+    else
+        loadCurrentBlockToUi();
 }
 
-void NpcEventEditorWidget::showModel()
+void NpcEventEditorWidget::setSpawnCatalog(NpcSpawnCatalog* spawns)
 {
-    if (!model) {
-        preview->clear();
+    spawnCatalog = spawns;
+    refreshBlockList();
+    highlightRow(currentBlock);
+    loadCurrentBlockToUi();
+}
+
+bool NpcEventEditorWidget::hasCurrentBlock() const
+{
+    return model && currentBlock >= 0 && currentBlock < model->blocks.size();
+}
+
+void NpcEventEditorWidget::highlightRow(int row)
+{
+    const bool was = updating;
+    updating = true;
+    blockList->setCurrentRow(row >= 0 && row < blockList->count() ? row : -1);
+    updating = was;
+}
+
+void NpcEventEditorWidget::refreshBlockList()
+{
+    const bool was = updating;
+    updating = true;
+    blockList->clear();
+    if (model) {
+        for (int i = 0; i < model->blocks.size(); ++i) {
+            const NpcEventBlock& b = model->blocks.at(i);
+            QString request;
+            if (!b.requiredItems.isEmpty() && b.requiredItems.first().itemId > 0) {
+                const int id = b.requiredItems.first().itemId;
+                request = catalog ? catalog->itemLabel(id) : QStringLiteral("[%1]").arg(id);
+                if (b.requiredItems.size() > 1)
+                    request += QStringLiteral(" +%1").arg(b.requiredItems.size() - 1);
+            }
+            const QString requestPart = request.isEmpty() ? QString() : QStringLiteral(" — pede %1").arg(request);
+            QString locationPart;
+            if (spawnCatalog) {
+                const QString location = spawnCatalog->formatBlockLocation(i);
+                if (!location.startsWith(QLatin1String("sem spawn")))
+                    locationPart = QStringLiteral("  @ %1").arg(location);
+            }
+            blockList->addItem(QStringLiteral("[%1] %2  (Lv %3)%4%5")
+                                   .arg(QString::number(i), b.label, QString::number(b.level), requestPart,
+                                        locationPart));
+        }
+    }
+    blockList->setCurrentRow(-1);
+    updating = was;
+}
+
+// ------------------------------------------------------------------ blocks
+
+void NpcEventEditorWidget::onBlockChanged(int index)
+{
+    if (updating)
+        return;
+    saveUiToCurrentBlock();
+    currentBlock = index;
+    loadCurrentBlockToUi();
+}
+
+void NpcEventEditorWidget::onAddBlock()
+{
+    if (!model)
+        return;
+    saveUiToCurrentBlock();
+    model->addBlock(QString());
+    refreshBlockList();
+    blockList->setCurrentRow(blockList->count() - 1);
+}
+
+void NpcEventEditorWidget::onRemoveBlock()
+{
+    if (!hasCurrentBlock())
+        return;
+    if (Dialogs::question(this, QStringLiteral("Remover"), QStringLiteral("Remover este NPC da cadeia?"),
+                          QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const int removed = currentBlock;
+    currentBlock = -1; // the removed block's values never reach another block
+    model->removeBlock(removed);
+    refreshBlockList();
+    if (blockList->count() > 0)
+        blockList->setCurrentRow(qMin(removed, blockList->count() - 1));
+    else
+        loadCurrentBlockToUi();
+}
+
+void NpcEventEditorWidget::appendRequiredRow(int itemId, int amount, int source)
+{
+    const int row = requiredTable->rowCount();
+    requiredTable->insertRow(row);
+    QTableWidgetItem* id = numberItem(itemId);
+    id->setData(kSourceRole, source);
+    requiredTable->setItem(row, ReqId, id);
+    requiredTable->setItem(row, ReqName, nameItem());
+    requiredTable->setItem(row, ReqAmount, numberItem(amount < 1 ? 1 : amount));
+}
+
+void NpcEventEditorWidget::appendRewardRow(const EventItemReward& r, int source)
+{
+    const int row = rewardTable->rowCount();
+    rewardTable->insertRow(row);
+    QTableWidgetItem* id = numberItem(r.itemId);
+    id->setData(kSourceRole, source);
+    rewardTable->setItem(row, RewId, id);
+    rewardTable->setItem(row, RewName, nameItem());
+    const int values[] = {r.ef1, r.v1, r.ef2, r.v2, r.ef3, r.v3};
+    for (int i = 0; i < 6; ++i)
+        rewardTable->setItem(row, RewEf1 + i, numberItem(values[i]));
+    rewardTable->setItem(row, RewRate, numberItem(r.rate));
+}
+
+void NpcEventEditorWidget::loadCurrentBlockToUi()
+{
+    currentGeneratorIndex = -1;
+    if (!hasCurrentBlock()) {
+        infoLabel->clear();
+        positionLabel->setText(QStringLiteral("Posição no mapa: selecione um NPC na lista."));
         return;
     }
-    QByteArray text;
-    QString error;
-    if (model->writtenForm(&text, &error))
-        preview->setPlainText(QString::fromUtf8(text));
-    else
-        preview->setPlainText(error);
+    const NpcEventBlock& b = model->blocks.at(currentBlock);
+    filled = b;
+    const bool was = updating;
+    updating = true;
+
+    if (spawnCatalog) {
+        const QList<NpcSpawnInfo> spawns = spawnCatalog->spawnsForBlock(currentBlock);
+        const QSignalBlocker bx(xSpin);
+        const QSignalBlocker by(ySpin);
+        if (!spawns.isEmpty()) {
+            xSpin->setValue(spawns.first().startX);
+            ySpin->setValue(spawns.first().startY);
+            currentGeneratorIndex = spawns.first().generatorIndex;
+            savePositionButton->setEnabled(true);
+            QStringList lines;
+            for (const NpcSpawnInfo& s : spawns) {
+                lines << QStringLiteral("X <b>%1</b> · Y <b>%2</b> — <code>npc/%3</code> (gerador #%4)")
+                             .arg(QString::number(s.startX), QString::number(s.startY), s.leader.toHtmlEscaped(),
+                                  QString::number(s.generatorIndex));
+            }
+            positionLabel->setText(QStringLiteral("<b>Posição no mapa (Level %1):</b><br>%2")
+                                       .arg(QString::number(b.level), lines.join(QStringLiteral("<br>"))));
+        } else {
+            positionLabel->setText(
+                QStringLiteral("<b>Posição:</b> nenhum spawn Level <b>%1</b> em NPCGener.txt.").arg(b.level));
+            xSpin->setValue(0);
+            ySpin->setValue(0);
+            savePositionButton->setEnabled(false);
+        }
+        filledX = xSpin->value();
+        filledY = ySpin->value();
+    }
+
+    infoLabel->setText(QStringLiteral("Bloco #%1 no NPCEvento.txt → mob merchant com Level = %2.")
+                           .arg(QString::number(currentBlock), QString::number(b.level)));
+
+    {
+        const QSignalBlocker block(goldSpin);
+        goldSpin->setValue(b.goldRequired);
+        filledGold = goldSpin->value();
+    }
+    {
+        const QSignalBlocker block(requiredTable);
+        requiredTable->setRowCount(0);
+        for (int i = 0; i < b.requiredItems.size(); ++i) {
+            appendRequiredRow(b.requiredItems.at(i).itemId, b.requiredItems.at(i).amount, i);
+            updateRequiredNameRow(i);
+        }
+    }
+    {
+        const QSignalBlocker block(rewardTable);
+        rewardTable->setRowCount(0);
+        for (int i = 0; i < b.rewards.size(); ++i) {
+            appendRewardRow(b.rewards.at(i), i);
+            updateRewardNameRow(i);
+        }
+    }
+    {
+        const QSignalBlocker block(speechEdit);
+        speechEdit->setPlainText(b.npcName);
+    }
+    updating = was;
 }
+
+void NpcEventEditorWidget::saveUiToCurrentBlock()
+{
+    if (updating || !hasCurrentBlock())
+        return;
+    NpcEventBlock& b = model->blocks[currentBlock];
+
+    const int gold = goldSpin->value();
+    b.goldRequired = gold != filledGold ? gold : filled.goldRequired;
+    const QString speech = speechEdit->toPlainText();
+    b.npcName = speech != filled.npcName ? speech.trimmed() : filled.npcName;
+
+    // A row that still shows what it was filled with keeps its entry as
+    // read; an edited or new row is taken from its cells.
+    b.requiredItems.clear();
+    for (int row = 0; row < requiredTable->rowCount(); ++row) {
+        const int id = cellNumber(requiredTable, row, ReqId);
+        int amount = 1;
+        if (requiredTable->item(row, ReqAmount)) {
+            const int typed = cellNumber(requiredTable, row, ReqAmount);
+            amount = typed > 0 ? typed : 1;
+        }
+        const int source = rowSource(requiredTable, row);
+        if (source >= 0 && source < filled.requiredItems.size()) {
+            const EventRequiredItem& orig = filled.requiredItems.at(source);
+            if (id == orig.itemId && amount == (orig.amount < 1 ? 1 : orig.amount)) {
+                b.requiredItems.append(orig);
+                continue;
+            }
+        }
+        if (id < 1)
+            continue;
+        b.requiredItems.append(EventRequiredItem{id, amount});
+    }
+
+    b.rewards.clear();
+    for (int row = 0; row < rewardTable->rowCount(); ++row) {
+        EventItemReward r;
+        r.itemId = cellNumber(rewardTable, row, RewId);
+        r.ef1 = cellNumber(rewardTable, row, RewEf1);
+        r.v1 = cellNumber(rewardTable, row, RewV1);
+        r.ef2 = cellNumber(rewardTable, row, RewEf2);
+        r.v2 = cellNumber(rewardTable, row, RewV2);
+        r.ef3 = cellNumber(rewardTable, row, RewEf3);
+        r.v3 = cellNumber(rewardTable, row, RewV3);
+        r.rate = cellNumber(rewardTable, row, RewRate);
+        const int source = rowSource(rewardTable, row);
+        if (source >= 0 && source < filled.rewards.size()) {
+            const EventItemReward& orig = filled.rewards.at(source);
+            // The key's second number is not on screen: it stays as read.
+            r.subIndex = orig.subIndex;
+            if (r == orig) {
+                b.rewards.append(orig);
+                continue;
+            }
+        }
+        if (r.itemId > 0 || r.rate > 0)
+            b.rewards.append(r);
+    }
+}
+
+// ------------------------------------------------------------------ rows
+
+void NpcEventEditorWidget::onAddRequired()
+{
+    if (requiredTable->rowCount() >= NpcEventModel::kMaxRequired)
+        return;
+    {
+        const QSignalBlocker block(requiredTable);
+        appendRequiredRow(0, 1, -1);
+    }
+    saveUiToCurrentBlock();
+}
+
+void NpcEventEditorWidget::onRemoveRequired()
+{
+    const int row = requiredTable->currentRow();
+    if (row >= 0) {
+        const QSignalBlocker block(requiredTable);
+        requiredTable->removeRow(row);
+    }
+    saveUiToCurrentBlock();
+}
+
+void NpcEventEditorWidget::onAddReward()
+{
+    {
+        const QSignalBlocker block(rewardTable);
+        EventItemReward r;
+        r.rate = 100;
+        appendRewardRow(r, -1);
+    }
+    saveUiToCurrentBlock();
+}
+
+void NpcEventEditorWidget::onRemoveReward()
+{
+    const int row = rewardTable->currentRow();
+    if (row >= 0) {
+        const QSignalBlocker block(rewardTable);
+        rewardTable->removeRow(row);
+    }
+    saveUiToCurrentBlock();
+}
+
+void NpcEventEditorWidget::onRequiredCellChanged(int row, int col)
+{
+    if (updating)
+        return;
+    if (col == ReqId)
+        updateRequiredNameRow(row);
+    saveUiToCurrentBlock();
+}
+
+void NpcEventEditorWidget::onRewardCellChanged(int row, int col)
+{
+    if (updating)
+        return;
+    if (col == RewId)
+        updateRewardNameRow(row);
+    saveUiToCurrentBlock();
+}
+
+void NpcEventEditorWidget::updateRequiredNameRow(int row)
+{
+    QTableWidgetItem* id = requiredTable->item(row, ReqId);
+    QTableWidgetItem* name = requiredTable->item(row, ReqName);
+    if (!id || !name)
+        return;
+    const int itemId = cellNumber(requiredTable, row, ReqId);
+    const QSignalBlocker block(requiredTable);
+    name->setText(itemId > 0 && catalog ? catalog->itemLabel(itemId) : QString());
+}
+
+void NpcEventEditorWidget::updateRewardNameRow(int row)
+{
+    QTableWidgetItem* id = rewardTable->item(row, RewId);
+    QTableWidgetItem* name = rewardTable->item(row, RewName);
+    if (!id || !name)
+        return;
+    const int itemId = cellNumber(rewardTable, row, RewId);
+    const QSignalBlocker block(rewardTable);
+    name->setText(itemId > 0 && catalog ? catalog->itemLabel(itemId) : QString());
+}
+
+// ------------------------------------------------------------------ pickers
+//
+// The item pages' search dialog opens in runItemPicker; until it is linked
+// in, only a picker set with setItemPicker answers. With the dialog
+// (#include "ItemSearchDialog.h"):
+//
+//   bool NpcEventEditorWidget::runItemPicker(const QString& filter, int* chosen)
+//   {
+//       if (itemPicker)
+//           return itemPicker(filter, chosen);
+//       ItemSearchDialog dialog(catalog, this);
+//       if (!filter.isEmpty())
+//           dialog.setInitialFilter(filter);
+//       if (dialog.exec() != QDialog::Accepted)
+//           return false;
+//       *chosen = dialog.selectedId;
+//       return true;
+//   }
+
+bool NpcEventEditorWidget::runItemPicker(const QString& filter, int* chosen)
+{
+    if (itemPicker)
+        return itemPicker(filter, chosen);
+    return false;
+}
+
+int NpcEventEditorWidget::pickItemId(int currentId, const QString& filter)
+{
+    if (!catalog)
+        return currentId;
+    const QString initial = filter.isEmpty() ? searchEdit->text().trimmed() : filter;
+    int chosen = 0;
+    if (runItemPicker(initial, &chosen) && chosen > 0)
+        return chosen;
+    return currentId;
+}
+
+void NpcEventEditorWidget::onPickRequiredItem()
+{
+    if (requiredTable->currentRow() < 0 && requiredTable->rowCount() == 0)
+        onAddRequired();
+    int row = requiredTable->currentRow();
+    if (row < 0)
+        row = requiredTable->rowCount() - 1;
+    if (row < 0)
+        return;
+    const int id = pickItemId(cellNumber(requiredTable, row, ReqId), QString());
+    {
+        const QSignalBlocker block(requiredTable);
+        if (QTableWidgetItem* cell = requiredTable->item(row, ReqId))
+            cell->setText(QString::number(id));
+    }
+    updateRequiredNameRow(row);
+    saveUiToCurrentBlock();
+}
+
+void NpcEventEditorWidget::onPickRewardItem()
+{
+    int row = rewardTable->currentRow();
+    if (row < 0) {
+        onAddReward();
+        row = rewardTable->rowCount() - 1;
+    }
+    if (row < 0)
+        return;
+    const int id = pickItemId(cellNumber(rewardTable, row, RewId), QString());
+    {
+        const QSignalBlocker block(rewardTable);
+        if (QTableWidgetItem* cell = rewardTable->item(row, RewId))
+            cell->setText(QString::number(id));
+    }
+    updateRewardNameRow(row);
+    saveUiToCurrentBlock();
+}
+
+// ------------------------------------------------------------------ position
+
+void NpcEventEditorWidget::onSaveSpawnPos()
+{
+    if (!spawnCatalog || currentGeneratorIndex < 0) {
+        Dialogs::information(this, QStringLiteral("Spawn"),
+                             QStringLiteral("Nenhum spawn Level 500–509 encontrado para este bloco."));
+        return;
+    }
+    // Only a coordinate the operator changed is rewritten: the other line
+    // keeps its bytes (also a value beyond what the spin box shows).
+    const int x = xSpin->value();
+    const int y = ySpin->value();
+    const std::optional<int> newX = x != filledX ? std::optional<int>(x) : std::nullopt;
+    const std::optional<int> newY = y != filledY ? std::optional<int>(y) : std::nullopt;
+    if (!newX && !newY) {
+        Dialogs::information(this, QStringLiteral("Spawn"),
+                             QStringLiteral("A posicao nao mudou: nada foi gravado em NPCGener.txt."));
+        return;
+    }
+    const int generator = currentGeneratorIndex;
+    QString error;
+    if (!spawnCatalog->updateSpawnPosition(generator, newX, newY, &error)) {
+        Dialogs::warning(this, QStringLiteral("Spawn"),
+                         error.isEmpty() ? QStringLiteral("Falha ao gravar NPCGener.txt") : error);
+        return;
+    }
+    Q_EMIT statusMessage(QStringLiteral("Spawn #%1 atualizado para %2,%3")
+                             .arg(QString::number(generator), QString::number(x), QString::number(y)));
+    loadCurrentBlockToUi();
+    refreshBlockList();
+    highlightRow(currentBlock);
+}
+
+// ------------------------------------------------------------------ export
 
 bool NpcEventEditorWidget::exportToGameServer(QString* message)
 {
     if (!model)
         return false;
+    saveUiToCurrentBlock();
     const QString path = AppSettings::instance()->npcEventoPath();
     QString backup;
     QString error;
     if (!model->save(path, &backup, &error)) {
-        if (message)
-            *message = QStringLiteral("Falha ao salvar NPCEvento.txt\n%1").arg(error);
+        if (message) {
+            *message = QStringLiteral("Falha ao salvar NPCEvento.txt");
+            if (!error.isEmpty())
+                *message += QLatin1Char('\n') + error;
+        }
         return false;
     }
     if (message) {

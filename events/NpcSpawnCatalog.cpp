@@ -187,6 +187,11 @@ QString NpcSpawnCatalog::formatBlockLocation(int block) const
 
 bool NpcSpawnCatalog::updateSpawnPosition(int generator, int x, int y, QString* error)
 {
+    return updateSpawnPosition(generator, std::optional<int>(x), std::optional<int>(y), error);
+}
+
+bool NpcSpawnCatalog::updateSpawnPosition(int generator, std::optional<int> x, std::optional<int> y, QString* error)
+{
     auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -207,22 +212,25 @@ bool NpcSpawnCatalog::updateSpawnPosition(int generator, int x, int y, QString* 
     QByteArray out;
     out.reserve(data.size() + 32);
     int counter = -1;
-    bool replacedX = false;
-    bool replacedY = false;
+    bool foundX = false;
+    bool foundY = false;
     QString fileLeader;
     for (const RawLine& raw : splitLines(data)) {
         const QByteArray trimmed = raw.bytes.trimmed();
         if (trimmed.startsWith('#'))
             ++counter;
         if (counter == generator && startsWithNoCase(trimmed, "startx:")) {
-            out += "StartX: " + QByteArray::number(x) + '\n';
-            replacedX = true;
-            continue;
-        }
-        if (counter == generator && startsWithNoCase(trimmed, "starty:")) {
-            out += "StartY: " + QByteArray::number(y) + '\n';
-            replacedY = true;
-            continue;
+            foundX = true;
+            if (x) {
+                out += "StartX: " + QByteArray::number(*x) + '\n';
+                continue;
+            }
+        } else if (counter == generator && startsWithNoCase(trimmed, "starty:")) {
+            foundY = true;
+            if (y) {
+                out += "StartY: " + QByteArray::number(*y) + '\n';
+                continue;
+            }
         }
         if (counter == generator) {
             QByteArray key;
@@ -234,7 +242,7 @@ bool NpcSpawnCatalog::updateSpawnPosition(int generator, int x, int y, QString* 
         if (raw.ended)
             out += '\n';
     }
-    if (!replacedX || !replacedY)
+    if (!foundX || !foundY)
         return fail(QStringLiteral("Gerador #%1 sem StartX/StartY em NPCGener.txt").arg(generator));
 
     // The generator number comes from the last scan: when the file has

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Where the event merchants stand: the generators of the GameServer's
 // NPCGener.txt whose leader mob (a file of npc/) has a level of 500..509.
 //
@@ -39,6 +41,9 @@ public:
     // the file, through the GameServer write step (backup first), then scans
     // again. False with the reason, file untouched, on any failure.
     bool updateSpawnPosition(int generator, int x, int y, QString* error);
+    // Same, rewriting only the coordinates given: a StartX or StartY line
+    // left out keeps the bytes it has (both lines must still be there).
+    bool updateSpawnPosition(int generator, std::optional<int> x, std::optional<int> y, QString* error);
 
     QList<NpcSpawnInfo> spawns;
     QString gameServerPath; // folder of the last scan; empty before the first

@@ -21,7 +21,7 @@ struct Ids
 QByteArray boasVindas(const Ids& id)
 {
     return QStringLiteral(
-               "// ===== NPCEvento Boas-Vindas: presentes para quem acabou de chegar =====\n"
+               "// ===== NPCEvento Boas-Vindas - presentes para quem acabou de chegar =====\n"
                "// Bloco i = mob de Level 500 + i. Recarregue com /admin +reload evento\n"
                "\n"
                "# Guia da Vila\n"

@@ -2,6 +2,7 @@
 
 #include "DemoRelease.h"
 #include "GameToolsPanel.h"
+#include "NpcEventCatalog.h"
 #include "NpcEventModel.h"
 #include "NpcSpawnCatalog.h"
 #include "ProjectSettings.h"
@@ -91,6 +92,25 @@ private Q_SLOTS:
     {
         QCOMPARE(TestFiles::read(gs() + QStringLiteral("/Data/NPCEvento.txt")),
                  TestFiles::read(gs() + QStringLiteral("/Data/NPCEvento_BoasVindas.txt")));
+    }
+
+    // The list of the demo: the live file named after its description, the
+    // template it was copied from in use, every file described.
+    void eventListOfTheDemo()
+    {
+        NpcEventCatalog c;
+        c.scan(gs() + QStringLiteral("/Data"));
+        QStringList rows;
+        for (const NpcEventEntry& e : c.entries) {
+            QVERIFY2(!e.description.isEmpty(), qPrintable(e.fileName));
+            rows << QStringLiteral("%1|%2|%3").arg(e.fileName, e.displayName,
+                                                   e.matchesActive ? QStringLiteral("M") : QStringLiteral("-"));
+        }
+        QCOMPARE(rows, QStringList({"NPCEvento.txt|NPCEvento Boas-Vindas|M", "NPCEvento_BoasVindas.txt|BoasVindas|M",
+                                    "NPCEvento_Caca_Ovos.txt|Caca Ovos|-", "NPCEvento_Natal.txt|Natal|-",
+                                    "NPCEvento_Progressao.txt|Progressao|-"}));
+        QCOMPARE(c.entries.first().description,
+                 QStringLiteral("NPCEvento Boas-Vindas - presentes para quem acabou de chegar"));
     }
 
     void merchantsStandOnTheMap()

@@ -4,6 +4,7 @@
 #include "DropManagerWidget.h"
 #include "EventListWidget.h"
 #include "EvolutionMapWidget.h"
+#include "FileSizeLimit.h"
 #include "GameToolsPanel.h"
 #include "MissionsEditorWidget.h"
 #include "MobRecord.h"
@@ -17,6 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,11 +85,15 @@ struct Release
     }
 };
 
-QString previewText(GameToolsPanel& hub)
+// The rows of the editor's block list.
+QStringList editorBlocks(GameToolsPanel& hub)
 {
     auto* editor = hub.findChild<NpcEventEditorWidget*>();
-    auto* text = editor ? editor->findChild<QTextEdit*>() : nullptr;
-    return text ? text->toPlainText() : QString();
+    auto* list = editor ? editor->findChild<QListWidget*>() : nullptr;
+    QStringList rows;
+    for (int i = 0; list && i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
 }
 
 QStringList labels(const NpcEventModel& m)
@@ -214,7 +222,7 @@ private Q_SLOTS:
                      .arg(kHint, rel.live()));
         QVERIFY(hub.statusIsError());
         QCOMPARE(labels(hub.eventModel()), QStringList({"Novo NPC"}));
-        QCOMPARE(previewText(hub), QStringLiteral("# Novo NPC\n\n"));
+        QCOMPARE(editorBlocks(hub), QStringList({"[0] Novo NPC  (Lv 500)  @ 2100,2101 (Guia)"}));
         QCOMPARE(hub.spawns().spawns.size(), 1);
     }
 
@@ -229,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(hub.statusIsError());
         QVERIFY(hub.eventModel().blocks.isEmpty());
         QVERIFY(hub.spawns().gameServerPath.isEmpty());
-        QVERIFY(previewText(hub).isEmpty());
+        QVERIFY(editorBlocks(hub).isEmpty());
     }
 
     void startupLoadsEverything()
@@ -244,9 +252,8 @@ private Q_SLOTS:
         QCOMPARE(hub.items().items.size(), 12);
         QCOMPARE(hub.spawns().spawns.size(), 1);
         QCOMPARE(hub.spawns().spawns.first().mobName, QStringLiteral("Guia da Vila"));
-        QByteArray written;
-        QVERIFY(hub.eventModel().writtenForm(&written, nullptr));
-        QCOMPARE(previewText(hub), QString::fromUtf8(written));
+        QCOMPARE(editorBlocks(hub), QStringList({"[0] Guia  (Lv 500) — pede [3] Item_3  @ 2100,2101 (Guia)",
+                                                 "[1] Ferreiro  (Lv 501)", "[2] Alquimista  (Lv 502)"}));
     }
 
     void laterStatusesReachTheLog()
@@ -306,7 +313,7 @@ private Q_SLOTS:
         hub.onLoadProgressaoTemplate();
         QCOMPARE(hub.statusText(), QStringLiteral("Template Progressao — 2 etapas."));
         QCOMPARE(hub.currentSection(), 1);
-        QVERIFY(previewText(hub).startsWith(QStringLiteral("# Etapa 1\n")));
+        QCOMPARE(editorBlocks(hub).value(0), QStringLiteral("[0] Etapa 1  (Lv 500) — pede [2] Item_2  @ 2100,2101 (Guia)"));
 
         hub.onExportNpcEvento();
         const Dialogs::Shown box = Dialogs::last();
@@ -374,13 +381,13 @@ private Q_SLOTS:
         QCOMPARE(mkfifo(QFile::encodeName(rel.data(QStringLiteral("NPCEvento_X.txt"))).constData(), 0600), 0);
         rel.select();
         GameToolsPanel hub;
-        const QString before = previewText(hub);
+        const QStringList before = editorBlocks(hub);
         hub.findChild<EventListWidget*>()->editEventRequested(rel.data(QStringLiteral("NPCEvento_X.txt")));
         QCOMPARE(Dialogs::last().title, QStringLiteral("NPCEvento_X.txt"));
         QCOMPARE(Dialogs::last().text,
                  QStringLiteral("Arquivo não encontrado: %1").arg(rel.data(QStringLiteral("NPCEvento_X.txt"))));
         QCOMPARE(labels(hub.eventModel()), QStringList({"Guia", "Ferreiro", "Alquimista"}));
-        QCOMPARE(previewText(hub), before);
+        QCOMPARE(editorBlocks(hub), before);
     }
 
     // After the live file could not be read, "Salvar / Exportar" writes
@@ -434,7 +441,77 @@ private Q_SLOTS:
         QCOMPARE(hub.statusText(), QStringLiteral("Evento ativo atualizado — %1").arg(kHint));
         QVERIFY(!hub.statusIsError());
         QCOMPARE(labels(hub.eventModel()), QStringList({"Natal", "Rena"}));
-        QCOMPARE(previewText(hub), QStringLiteral("# Natal\n\n# Rena\n\n"));
+        QCOMPARE(editorBlocks(hub), QStringList({"[0] Natal  (Lv 500)  @ 2100,2101 (Guia)", "[1] Rena  (Lv 501)"}));
+    }
+
+    // Activating a template from the list reloads the event the editor shows.
+    void listActivationReachesTheEditor()
+    {
+        Release rel;
+        rel.write(5);
+        rel.r.addFile(QStringLiteral("GameServer/Data/NPCEvento_Natal.txt"), "# Papai Noel\n# Rena\n");
+        rel.select();
+        GameToolsPanel hub;
+        auto* list = hub.findChild<EventListWidget*>();
+        auto* table = list->findChild<QTableWidget*>(QStringLiteral("eventTable"));
+        table->selectRow(1);
+        Dialogs::queueButton(QMessageBox::Yes);
+        list->onActivate();
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Evento ativado"));
+        QCOMPARE(hub.statusText(), QStringLiteral("Evento ativo atualizado — %1").arg(kHint));
+        QCOMPARE(labels(hub.eventModel()), QStringList({"Papai Noel", "Rena"}));
+        QCOMPARE(editorBlocks(hub).value(1), QStringLiteral("[1] Rena  (Lv 501)"));
+    }
+
+    // An activation that failed once begun: the live file stays, the status
+    // says it failed, and the editor shows the file as it is on disk again.
+    void failedListActivationShowsTheDisk()
+    {
+        Release rel;
+        rel.write(5);
+        rel.r.addFile(QStringLiteral("GameServer/Data/NPCEvento_Grande.txt"),
+                      "# Grande\n" + QByteArray(int(kEvent.size()) + 4000, ' '));
+        rel.select();
+        GameToolsPanel hub;
+        auto* editor = hub.findChild<NpcEventEditorWidget*>();
+        for (QSpinBox* spin : editor->findChildren<QSpinBox*>()) {
+            if (spin->prefix() == QStringLiteral("Gold + "))
+                spin->setValue(999);
+        }
+        QCOMPARE(hub.eventModel().blocks.first().goldRequired, 999);
+        auto* list = hub.findChild<EventListWidget*>();
+        list->findChild<QTableWidget*>(QStringLiteral("eventTable"))->selectRow(1);
+        Dialogs::queueButton(QMessageBox::Yes);
+        {
+            FileSizeLimit limit(kEvent.size() + 1000);
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be lowered here");
+            list->onActivate();
+        }
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Ativar evento"));
+        QCOMPARE(TestFiles::read(rel.live()), kEvent);
+        QVERIFY(hub.statusIsError());
+        QCOMPARE(hub.statusText(),
+                 QStringLiteral("Falha ao trocar o evento ativo; o editor mostra de novo o NPCEvento.txt do disco."));
+        QCOMPARE(hub.eventModel().blocks.first().goldRequired, 0);
+        QCOMPARE(labels(hub.eventModel()), QStringList({"Guia", "Ferreiro", "Alquimista"}));
+    }
+
+    // What is typed in the editor is what "Salvar / Exportar" writes.
+    void editorEditsReachTheExport()
+    {
+        Release rel;
+        rel.write(5);
+        rel.select();
+        GameToolsPanel hub;
+        auto* editor = hub.findChild<NpcEventEditorWidget*>();
+        editor->findChild<QListWidget*>(QStringLiteral("blockList"))->setCurrentRow(1);
+        editor->findChild<QTextEdit*>()->setPlainText(QStringLiteral("Volte sempre"));
+        hub.onExportNpcEvento();
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("information"));
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Salvo"));
+        QVERIFY(TestFiles::read(rel.live()).contains("# Ferreiro\ngoldRequired=100\nitemEarned_0=6\nitemRate_0=299\n"
+                                                     "npcName=Volte sempre\n"));
     }
 
     // The live file changed but cannot be read back: a red status with the
@@ -445,7 +522,7 @@ private Q_SLOTS:
         rel.write(5);
         rel.select();
         GameToolsPanel hub;
-        const QString before = previewText(hub);
+        const QStringList before = editorBlocks(hub);
         QVERIFY(QFile::remove(rel.live()));
         QCOMPARE(mkfifo(QFile::encodeName(rel.live()).constData(), 0600), 0);
         hub.findChild<EventListWidget*>()->activeEventChanged();
@@ -453,7 +530,7 @@ private Q_SLOTS:
                  QStringLiteral("Falha ao recarregar o evento ativo: Arquivo não encontrado: %1").arg(rel.live()));
         QVERIFY(hub.statusIsError());
         QCOMPARE(labels(hub.eventModel()), QStringList({"Guia", "Ferreiro", "Alquimista"}));
-        QCOMPARE(previewText(hub), before);
+        QCOMPARE(editorBlocks(hub), before);
 
         hub.onExportNpcEvento();
         QCOMPARE(Dialogs::last().title, QStringLiteral("Salvar"));
