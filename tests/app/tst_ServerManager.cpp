@@ -363,11 +363,12 @@ private Q_SLOTS:
         const QColor page = TestLook::pixel(&w, title->mapTo(&w, QPoint(title->width() - 2, 1)));
         QVERIFY(TestLook::contrast(title->palette().color(QPalette::WindowText), page) >= 4.5);
         // Every button shown on the hub is readable on the ground it shows
-        // (its own, or the panel behind a flat one). Button texts are bold and
-        // the accent buttons keep their given colours (white on #27ae60 is
-        // 2.9:1), so the bar is set to catch light on light or dark on dark.
+        // (its own, or the panel behind a flat one; disabled ones are dim on
+        // purpose). Button texts are bold and the accent buttons keep their
+        // given colours (white on #27ae60 is 2.9:1), so the bar is set to
+        // catch light on light or dark on dark.
         for (QPushButton* b : w.eventsHub()->findChildren<QPushButton*>()) {
-            if (b->isChecked() || !b->isVisible() || b->height() < 8)
+            if (b->isChecked() || !b->isEnabled() || !b->isVisible() || b->height() < 8)
                 continue;
             const QColor ground = TestLook::pixel(&w, b->mapTo(&w, QPoint(5, b->height() / 2)));
             QVERIFY2(TestLook::contrast(b->palette().color(QPalette::ButtonText), ground) >= 2.5, qPrintable(where(b)));
