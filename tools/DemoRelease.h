@@ -18,6 +18,7 @@ bool writeDemoAccounts(const DemoOptions& options, QString* error);
 bool writeDemoGameData(const DemoOptions& options, QString* error);
 bool writeDemoConfigs(const DemoOptions& options, QString* error);
 bool writeDemoMobs(const DemoOptions& options, QString* error);
+bool writeDemoItemEditor(const DemoOptions& options, QString* error);
 
 // Shared by the areas: write a file (creating folders), or an executable script.
 bool demoWriteFile(const QString& path, const QByteArray& data, QString* error);

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     QString error;
     const bool ok = writeDemoServers(options, &error) && writeDemoAccounts(options, &error)
                     && writeDemoGameData(options, &error) && writeDemoConfigs(options, &error)
-                    && writeDemoMobs(options, &error);
+                    && writeDemoMobs(options, &error) && writeDemoItemEditor(options, &error);
     if (!ok) {
         err << error << '\n';
         return 1;
