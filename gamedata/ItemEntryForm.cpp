@@ -47,11 +47,12 @@ QSpinBox* spinBox(int minimum, int maximum, const QString& tooltip, int maxWidth
 
 } // namespace
 
-QSpinBox* ItemEntryForm::addNumber(int ItemEntry::*member, int minimum, int maximum, const QString& tooltip,
-                                   QWidget* parent)
+QSpinBox* ItemEntryForm::addNumber(const QString& name, int ItemEntry::*member, int minimum, int maximum,
+                                   const QString& tooltip, QWidget* parent)
 {
     NumberField field;
     field.spin = spinBox(minimum, maximum, tooltip, 90, parent);
+    field.spin->setAccessibleName(name);
     field.member = member;
     numbers.append(field);
     return field.spin;
@@ -69,16 +70,17 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
     nameEdit = new QLineEdit(ident);
     QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
     nameEdit->setToolTip(QStringLiteral("Nome do item exibido no jogo"));
+    nameEdit->setAccessibleName(QStringLiteral("Nome"));
     identGrid->addWidget(nameEdit, 0, 1, 1, 3);
     identGrid->addWidget(label(QStringLiteral("<b>Unique:</b>"), QStringLiteral("Codigo que define o tipo especial do item"),
                                ident),
                          1, 0);
-    identGrid->addWidget(addNumber(&ItemEntry::unique, kMin16, kMax16,
+    identGrid->addWidget(addNumber(QStringLiteral("Unique"), &ItemEntry::unique, kMin16, kMax16,
                                    QStringLiteral("Tipo/categoria do item (0=normal, 1=quest, etc)"), ident),
                          1, 1);
     identGrid->addWidget(label(QStringLiteral("<b>Preco:</b>"), QStringLiteral("Valor de venda/compra em Gold"), ident), 1,
                          2);
-    identGrid->addWidget(addNumber(&ItemEntry::price, kMin32, kMax32, QStringLiteral("Preco em Gold"), ident), 1, 3);
+    identGrid->addWidget(addNumber(QStringLiteral("Preco"), &ItemEntry::price, kMin32, kMax32, QStringLiteral("Preco em Gold"), ident), 1, 3);
     identGrid->setColumnStretch(4, 1); // extra width goes after the fields
     layout->addWidget(ident);
 
@@ -87,21 +89,21 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
     visualGrid->addWidget(label(QStringLiteral("Mesh:"), QStringLiteral("Modelo 3D principal (index no MeshList.txt)"),
                                 visual),
                           0, 0);
-    visualGrid->addWidget(addNumber(&ItemEntry::mesh, kMin16, kMax16, QStringLiteral("Indice do mesh principal"), visual),
+    visualGrid->addWidget(addNumber(QStringLiteral("Mesh"), &ItemEntry::mesh, kMin16, kMax16, QStringLiteral("Indice do mesh principal"), visual),
                           0, 1);
     visualGrid->addWidget(label(QStringLiteral("Mesh Variant:"), QStringLiteral("Sub-indice do modelo"), visual), 0, 2);
-    visualGrid->addWidget(addNumber(&ItemEntry::meshVariant, kMin16, kMax16, QStringLiteral("Variante do mesh"), visual),
+    visualGrid->addWidget(addNumber(QStringLiteral("Mesh Variant"), &ItemEntry::meshVariant, kMin16, kMax16, QStringLiteral("Variante do mesh"), visual),
                           0, 3);
     visualGrid->addWidget(
         label(QStringLiteral("Slot Equip:"),
               QStringLiteral("Posicao: 0=rosto,1=arma,2=peito,3=calca,4=luva,5=bota,6-7=arma2,14=montaria,15=capa"),
               visual),
         1, 0);
-    visualGrid->addWidget(addNumber(&ItemEntry::pos, kMin16, kMax16, QStringLiteral("Slot de equipamento"), visual), 1,
+    visualGrid->addWidget(addNumber(QStringLiteral("Slot Equip"), &ItemEntry::pos, kMin16, kMax16, QStringLiteral("Slot de equipamento"), visual), 1,
                           1);
     visualGrid->addWidget(
         label(QStringLiteral("Efeito Visual:"), QStringLiteral("Particula/brilho no item (+0 a +9)"), visual), 1, 2);
-    visualGrid->addWidget(addNumber(&ItemEntry::visualEffect, kMin16, kMax16, QStringLiteral("Efeito visual"), visual),
+    visualGrid->addWidget(addNumber(QStringLiteral("Efeito Visual"), &ItemEntry::visualEffect, kMin16, kMax16, QStringLiteral("Efeito visual"), visual),
                           1, 3);
     visualGrid->setColumnStretch(4, 1);
     layout->addWidget(visual);
@@ -126,7 +128,7 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
     };
     for (const ReqRow& r : reqRows) {
         reqGrid->addWidget(label(QString::fromLatin1(r.text), QString::fromLatin1(r.labelTip), req), r.row, r.col);
-        reqGrid->addWidget(addNumber(r.member, kMin16, kMax16, QString::fromLatin1(r.fieldTip), req), r.row, r.col + 1);
+        reqGrid->addWidget(addNumber(QString::fromLatin1(r.text).chopped(1), r.member, kMin16, kMax16, QString::fromLatin1(r.fieldTip), req), r.row, r.col + 1);
     }
     reqGrid->setColumnStretch(4, 1);
     layout->addWidget(req);
@@ -144,10 +146,12 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
         effects[k].index =
             spinBox(kMin16, kMax16, QStringLiteral("Tipo do efeito (ex: 1=EF_DAMAGE, 43=EF_HP, 60=EF_MP)"), kEffectWidth,
                     effectsBox);
+        effects[k].index->setAccessibleName(QStringLiteral("EFF%1 Index").arg(k));
         effectsGrid->addWidget(effects[k].index, row, col + 1);
         effectsGrid->addWidget(new QLabel(QStringLiteral("<b>:</b>"), effectsBox), row, col + 2);
         effects[k].value =
             spinBox(kMin16, kMax16, QStringLiteral("Valor do efeito (ex: 10 = +10 de dano)"), kEffectWidth, effectsBox);
+        effects[k].value->setAccessibleName(QStringLiteral("EFF%1 Valor").arg(k));
         effectsGrid->addWidget(effects[k].value, row, col + 3);
     }
     effectsGrid->setColumnStretch(12, 1);

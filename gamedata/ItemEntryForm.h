@@ -56,7 +56,8 @@ private:
         int filledValue = 0;
     };
 
-    QSpinBox* addNumber(int ItemEntry::*member, int minimum, int maximum, const QString& tooltip, QWidget* parent);
+    QSpinBox* addNumber(const QString& name, int ItemEntry::*member, int minimum, int maximum, const QString& tooltip,
+                        QWidget* parent);
     static void setShown(QSpinBox* spin, int value, int* filledWith);
 
     QLineEdit* nameEdit = nullptr;
