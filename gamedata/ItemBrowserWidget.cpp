@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "ItemBrowserModel.h"
@@ -74,6 +75,12 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
     countLabel = new QLabel(this);
     countLabel->setObjectName(QStringLiteral("countLabel"));
     countLabel->setStyleSheet(QStringLiteral("color: #6a6a88; font-size: 11px;"));
+    // A fixed size: a new count then repaints the label alone instead of
+    // laying out (and repainting) the whole browser on every keystroke.
+    countLabel->ensurePolished();
+    countLabel->setFixedSize(countLabel->fontMetrics().horizontalAdvance(QStringLiteral("000000 de 000000 itens")) + 8,
+                             countLabel->sizeHint().height());
+    countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     searchRow->addWidget(countLabel);
     layout->addLayout(searchRow);
 
@@ -225,6 +232,9 @@ void ItemBrowserWidget::onSelectionChanged()
 
 void ItemBrowserWidget::clearDetails()
 {
+    if (!detailsShown && effectsTable->rowCount() == 0 && fieldsBrowser->document()->isEmpty())
+        return; // already clear: nothing to repaint
+    detailsShown = false;
     titleLabel->setText(QStringLiteral("Selecione um item na lista"));
     copyButton->setEnabled(false);
     fieldsBrowser->clear();
@@ -235,6 +245,7 @@ void ItemBrowserWidget::showItemDetails(const GameItem* item)
 {
     if (!item || !catalog)
         return;
+    detailsShown = true;
     titleLabel->setText(QStringLiteral("[%1] %2").arg(QString::number(item->id), item->name));
     copyButton->setEnabled(true);
 

@@ -55,4 +55,5 @@ private:
     QPushButton* copyButton = nullptr;
     QTextBrowser* fieldsBrowser = nullptr;
     QTableWidget* effectsTable = nullptr;
+    bool detailsShown = true; // the constructor clears once
 };

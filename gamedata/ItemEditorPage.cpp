@@ -49,17 +49,33 @@ QString nameRefusal()
 ItemEditorPage::ItemEditorPage(QWidget* parent)
     : QWidget(parent)
 {
+    // The widgets are built when the page is first shown or used: the main
+    // window builds every page at start-up, most of them never opened.
+    model = new ItemEntryTableModel(this);
+    connect(model, &ItemEntryTableModel::entryEdited, this, &ItemEditorPage::onCellChanged);
+    connect(model, &ItemEntryTableModel::editRefused, this, &ItemEditorPage::onEditRefused);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+}
+
+void ItemEditorPage::showEvent(QShowEvent* event)
+{
     setupUI();
+    QWidget::showEvent(event);
 }
 
 void ItemEditorPage::setupUI()
 {
-    auto* layout = new QVBoxLayout(this);
+    if (form)
+        return;
+    auto* ui = new QWidget(this);
+    layout()->addWidget(ui);
+    auto* layout = new QVBoxLayout(ui);
     layout->setContentsMargins(6, 6, 6, 6);
 
     auto* toolbar = new QHBoxLayout;
     auto button = [&](const QString& text, const QString& sheet, void (ItemEditorPage::*slot)()) {
-        auto* b = new QPushButton(text, this);
+        auto* b = new QPushButton(text, ui);
         b->setStyleSheet(sheet);
         connect(b, &QPushButton::clicked, this, slot);
         return b;
@@ -70,7 +86,7 @@ void ItemEditorPage::setupUI()
                               &ItemEditorPage::onSave));
     toolbar->addWidget(button(QStringLiteral("Exportar ItemList.bin"), secondary, &ItemEditorPage::onExportBin));
     toolbar->addStretch(1);
-    searchEdit = new QLineEdit(this);
+    searchEdit = new QLineEdit(ui);
     QelTheme::styleLineEdit(searchEdit, QelTheme::Search);
     searchEdit->setPlaceholderText(QStringLiteral("Buscar nome ou ID..."));
     searchEdit->setMaximumWidth(200);
@@ -80,14 +96,13 @@ void ItemEditorPage::setupUI()
                               &ItemEditorPage::onDeleteItem));
     layout->addLayout(toolbar);
 
-    pathLabel = new QLabel(this);
+    pathLabel = new QLabel(ui);
     pathLabel->setObjectName(QStringLiteral("pathLabel"));
     pathLabel->setTextFormat(Qt::PlainText);
     pathLabel->setStyleSheet(QStringLiteral("color:#666;font-size:11px;"));
     layout->addWidget(pathLabel);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    model = new ItemEntryTableModel(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, ui);
     table = new QTableView(splitter);
     table->setObjectName(QStringLiteral("itemTable"));
     table->setModel(model);
@@ -109,7 +124,7 @@ void ItemEditorPage::setupUI()
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 
-    statusLabel = new QLabel(this);
+    statusLabel = new QLabel(ui);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::PlainText);
     statusLabel->setWordWrap(true);
@@ -118,10 +133,14 @@ void ItemEditorPage::setupUI()
 
     connect(searchEdit, &QLineEdit::textChanged, this, &ItemEditorPage::onSearch);
     connect(form->applyButton(), &QPushButton::clicked, this, &ItemEditorPage::onApplyForm);
-    connect(model, &ItemEntryTableModel::entryEdited, this, &ItemEditorPage::onCellChanged);
-    connect(model, &ItemEntryTableModel::editRefused, this, &ItemEditorPage::onEditRefused);
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ItemEditorPage::onCurrentRowChanged);
+
+    // Built while the page is being shown: show the new widgets now, laid out.
+    if (isVisible()) {
+        ui->show();
+        this->layout()->activate();
+    }
 }
 
 void ItemEditorPage::setStatus(const QString& text, const QString& sheet)
@@ -188,6 +207,7 @@ void ItemEditorPage::loadItemIntoForm(int index)
 
 void ItemEditorPage::onLoad()
 {
+    setupUI();
     const QString start = currentPath.isEmpty() ? QDir::homePath() : currentPath;
     const QString path = Dialogs::getOpenFileName(this, QStringLiteral("ItemList.csv"), start, QStringLiteral("CSV(*.csv)"));
     if (path.isEmpty())
@@ -197,6 +217,7 @@ void ItemEditorPage::onLoad()
 
 void ItemEditorPage::loadCsv(const QString& path)
 {
+    setupUI();
     QList<ItemEntry> entries;
     ItemLoadReport report;
     QString error;
@@ -257,6 +278,7 @@ bool ItemEditorPage::confirmLossySave()
 
 void ItemEditorPage::onSave()
 {
+    setupUI();
     if (currentPath.isEmpty()) {
         setStatus(QStringLiteral("Abra um ItemList.csv primeiro."));
         return;
@@ -270,6 +292,7 @@ void ItemEditorPage::onSave()
 
 bool ItemEditorPage::saveCsv(const QString& path)
 {
+    setupUI();
     QString error;
     if (!ItemFiles::saveCsv(path, model->entries(), &error)) {
         const QString text = QStringLiteral("Erro ao salvar: ") + error;
@@ -286,6 +309,7 @@ bool ItemEditorPage::saveCsv(const QString& path)
 
 void ItemEditorPage::onExportBin()
 {
+    setupUI();
     if (currentPath.isEmpty()) {
         setStatus(QStringLiteral("Abra um ItemList.csv antes de exportar."));
         return;
@@ -302,6 +326,7 @@ void ItemEditorPage::onExportBin()
 
 bool ItemEditorPage::exportBin(const QString& path)
 {
+    setupUI();
     QString error;
     if (!ItemFiles::exportBin(path, model->entries(), &error)) {
         const QString text = QStringLiteral("Erro ao gravar ItemList.bin: ") + error;
@@ -319,6 +344,7 @@ bool ItemEditorPage::exportBin(const QString& path)
 
 void ItemEditorPage::onApplyForm()
 {
+    setupUI();
     applyForm();
 }
 
@@ -364,6 +390,7 @@ void ItemEditorPage::onEditRefused(int, int, const QString& reason)
 
 void ItemEditorPage::onAddItem()
 {
+    setupUI();
     qint64 largest = 0;
     for (const ItemEntry& e : model->entries())
         largest = qMax<qint64>(largest, e.id);
@@ -384,6 +411,7 @@ void ItemEditorPage::onAddItem()
 
 void ItemEditorPage::onDeleteItem()
 {
+    setupUI();
     const int index = model->entryIndexForRow(table->currentIndex().row());
     if (!model->isValidIndex(index))
         return;
@@ -402,6 +430,7 @@ void ItemEditorPage::onDeleteItem()
 
 void ItemEditorPage::onSearch(const QString& text)
 {
+    setupUI();
     updatingTable = true;
     model->setFilterText(text);
     updatingTable = false;

@@ -36,6 +36,9 @@ public:
     int currentItemIndex() const { return currentIndex; }
     const ItemEntryTableModel* tableModel() const { return model; }
 
+    // Builds the widgets, once; the first show or use does it.
+    void setupUI();
+
 Q_SIGNALS:
     // Failures to read or write a file, with the reason.
     void statusMessage(const QString& msg);
@@ -56,8 +59,10 @@ private Q_SLOTS:
     void onSelectionChanged();
     void onCurrentRowChanged(const QModelIndex& current);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    void setupUI();
     void loadItemIntoForm(int index);
     // Rebuilds the table rows with the filter applied, keeping the view's
     // current row on the same entry when it is still shown.

@@ -5,7 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "ClientTableCipher.h"
 #include "SafeFile.h"
@@ -288,11 +288,14 @@ QByteArray ItemFiles::binImage(const QList<ItemEntry>& items)
 {
     QByteArray buffer(kBinSize, '\0');
     char* const base = buffer.data();
+    std::vector<bool> placed(kRecordCount, false);
     for (const ItemEntry& e : items) {
         if (e.id < 0 || e.id >= kRecordCount)
             continue;
         char* const r = base + qsizetype(e.id) * kRecordSize;
-        std::fill(r, r + kRecordSize, '\0');
+        if (placed[e.id])
+            std::fill(r, r + kRecordSize, '\0'); // a later item of the id replaces the record whole
+        placed[e.id] = true;
         putName(r, e.name);
         put16(r, kOffMesh, e.mesh);
         put16(r, kOffMeshVariant, e.meshVariant);

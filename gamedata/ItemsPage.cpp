@@ -13,26 +13,49 @@
 ItemsPage::ItemsPage(QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
+    // The widgets are built when the page is first shown or reloaded.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+}
+
+void ItemsPage::showEvent(QShowEvent* event)
+{
+    setupUI();
+    QWidget::showEvent(event);
+}
+
+ItemBrowserWidget* ItemsPage::browserWidget()
+{
+    setupUI();
+    return browser;
+}
+
+void ItemsPage::setupUI()
+{
+    if (browser)
+        return;
+    auto* ui = new QWidget(this);
+    this->layout()->addWidget(ui);
+    auto* layout = new QVBoxLayout(ui);
     layout->setContentsMargins(20, 20, 20, 12);
 
-    auto* title = new QLabel(QStringLiteral("Catálogo de Itens"), this);
+    auto* title = new QLabel(QStringLiteral("Catálogo de Itens"), ui);
     title->setObjectName(QStringLiteral("SectionTitle"));
     layout->addWidget(title);
 
     auto* subtitle = new QLabel(QStringLiteral("Lista completa do <code>ItemList.csv</code> com todos os campos e "
                                                "códigos ADD (EF) do <code>ItemEffect.h</code>."),
-                                this);
+                                ui);
     subtitle->setObjectName(QStringLiteral("AppSubtitle"));
     subtitle->setTextFormat(Qt::RichText);
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
 
     auto* row = new QHBoxLayout;
-    auto* reloadButton = new QPushButton(QStringLiteral("Recarregar ItemList.csv"), this);
+    auto* reloadButton = new QPushButton(QStringLiteral("Recarregar ItemList.csv"), ui);
     reloadButton->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#3d8fd4")));
     row->addWidget(reloadButton);
-    pathLabel = new QLabel(this);
+    pathLabel = new QLabel(ui);
     pathLabel->setObjectName(QStringLiteral("pathLabel"));
     pathLabel->setStyleSheet(QStringLiteral("color: #6a6a88; font-size: 11px;"));
     pathLabel->setTextFormat(Qt::PlainText);
@@ -40,15 +63,22 @@ ItemsPage::ItemsPage(QWidget* parent)
     row->addWidget(pathLabel, 1);
     layout->addLayout(row);
 
-    browser = new ItemBrowserWidget(this);
+    browser = new ItemBrowserWidget(ui);
     layout->addWidget(browser, 1);
 
     connect(reloadButton, &QPushButton::clicked, this, &ItemsPage::reload);
     connect(browser, &ItemBrowserWidget::statusChanged, this, &ItemsPage::logMessage);
+
+    // Built while the page is being shown: show the new widgets now, laid out.
+    if (isVisible()) {
+        ui->show();
+        this->layout()->activate();
+    }
 }
 
 void ItemsPage::reload()
 {
+    setupUI();
     AppSettings* settings = AppSettings::instance();
     settings->load();
     const QString listPath = settings->itemListPath();

@@ -21,10 +21,15 @@ public:
     void reload();
 
     const ItemCatalog& itemCatalog() const { return catalog; }
-    ItemBrowserWidget* browserWidget() const { return browser; }
+    ItemBrowserWidget* browserWidget();
+    // Builds the widgets, once; the first show or reload does it.
+    void setupUI();
 
 Q_SIGNALS:
     void logMessage(const QString& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     ItemCatalog catalog;

@@ -19,12 +19,18 @@ public:
     // only when a file is opened: nothing to do here.
     void reload() {}
 
-    ItemsPage* catalogPage() const { return itemsPage; }
-    ItemEditorPage* itemEditorPage() const { return editorPage; }
+    // The two tabs (built on first use).
+    ItemsPage* catalogPage();
+    ItemEditorPage* itemEditorPage();
+    // Builds the title and tabs, once; the first show or use does it.
+    void setupUI();
 
 Q_SIGNALS:
     // The editor tab's reports.
     void logMessage(const QString& msg);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     ItemsPage* itemsPage = nullptr;

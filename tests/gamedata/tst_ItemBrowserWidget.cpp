@@ -260,6 +260,8 @@ private Q_SLOTS:
     {
         storeGameServer(gameServer());
         ItemsUnifiedPage page;
+        QVERIFY(!page.findChild<QTabWidget*>()); // built when first shown or used
+        page.setupUI();
         QSignalSpy log(&page, &ItemsUnifiedPage::logMessage);
         auto* tabs = page.findChild<QTabWidget*>();
         QCOMPARE(tabs->count(), 2);

@@ -114,6 +114,8 @@ private Q_SLOTS:
     void startsEmpty()
     {
         ItemEditorPage page;
+        QVERIFY(!table(page)); // nothing built until the page is shown or used
+        page.show();
         QCOMPARE(status(page)->text(), QStringLiteral("Pronto — Abra um ItemList.csv para comecar"));
         QCOMPARE(table(page)->model()->columnCount(), 6);
         QCOMPARE(table(page)->model()->rowCount(), 0);
@@ -128,6 +130,7 @@ private Q_SLOTS:
     {
         const QString path = writeCsv(kList);
         ItemEditorPage page;
+        page.setupUI();
         Dialogs::queuePath(QString()); // cancelled
         button(page, QStringLiteral("Abrir"))->click();
         QCOMPARE(Dialogs::last().kind, QStringLiteral("open"));
@@ -175,6 +178,7 @@ private Q_SLOTS:
     void saveWithoutFileSaysSo()
     {
         ItemEditorPage page;
+        page.setupUI();
         button(page, QStringLiteral("Salvar CSV"))->click();
         QCOMPARE(status(page)->text(), QStringLiteral("Abra um ItemList.csv primeiro."));
         button(page, QStringLiteral("Exportar"))->click();

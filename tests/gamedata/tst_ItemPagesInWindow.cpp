@@ -1,5 +1,7 @@
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -29,6 +31,31 @@ private Q_SLOTS:
         for (const char* tool : {"docker", "wine", "wine64", "pkill"})
             QVERIFY(TestFiles::writeScript(bin + QLatin1Char('/') + QLatin1String(tool), "exit 1\n"));
         qputenv("PATH", (bin + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+    }
+
+    // The pages build their widgets when first shown: switching to them
+    // shows them whole.
+    void pagesAppearWhenOpened()
+    {
+        ServerManager w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget* items = w.pages()->widget(3);
+        QWidget* editor = w.pages()->widget(6);
+        QVERIFY(!items->findChild<QTabWidget*>());
+        w.selectPage(3);
+        QTest::qWait(20);
+        auto* tabs = items->findChild<QTabWidget*>();
+        QVERIFY(tabs && tabs->isVisible());
+        QVERIFY(tabs->currentWidget()->isVisible());
+        QVERIFY(tabs->currentWidget()->width() > 400);
+        auto* browserTable = items->findChild<QTableView*>(QStringLiteral("itemTable"));
+        QVERIFY(browserTable && browserTable->isVisible());
+        w.selectPage(6);
+        QTest::qWait(20);
+        auto* editorTable = editor->findChild<QTableView*>(QStringLiteral("itemTable"));
+        QVERIFY(editorTable && editorTable->isVisible());
+        QVERIFY(editorTable->height() > 100);
     }
 
     void onlyTheItemsPageReports()
