@@ -100,10 +100,9 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
     for (int c = 0; c < 5; ++c)
         view->setColumnWidth(c, qMax(widths[c], view->horizontalHeader()->sectionSizeHint(c)));
     view->horizontalHeader()->setStretchLastSection(true);
-    int tableWidth = 2 * view->frameWidth() + view->horizontalHeader()->sectionSizeHint(ItemBrowserModel::SummaryColumn);
-    for (int c = 0; c < 5; ++c)
-        tableWidth += view->columnWidth(c);
-    view->setMinimumWidth(tableWidth);
+    // The splitter may narrow the table down to its id and name columns (the
+    // others then scroll inside it), not further.
+    view->setMinimumWidth(2 * view->frameWidth() + view->columnWidth(0) + view->columnWidth(1) + 60);
     // Sorted by id, ascending, until the operator clicks another header.
     view->horizontalHeader()->setSortIndicator(ItemBrowserModel::IdColumn, Qt::AscendingOrder);
     view->setSortingEnabled(true);

@@ -74,25 +74,31 @@ void ItemEditorPage::setupUI()
     layout->setContentsMargins(6, 6, 6, 6);
 
     auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(4);
     auto button = [&](const QString& text, const QString& sheet, void (ItemEditorPage::*slot)()) {
         auto* b = new QPushButton(text, ui);
         b->setStyleSheet(sheet);
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
-    toolbar->addWidget(button(QStringLiteral("Abrir ItemList.csv"), secondary, &ItemEditorPage::onLoad));
-    toolbar->addWidget(button(QStringLiteral("Salvar CSV"), QelTheme::primaryButtonStyle(QelTheme::Dark),
+    // The accent style's smaller padding leaves the search field room at the
+    // window's minimum width.
+    const QString plain = QelTheme::accentButtonStyle(QStringLiteral("#4a5a8a"));
+    toolbar->addWidget(button(QStringLiteral("Abrir ItemList.csv"), plain, &ItemEditorPage::onLoad));
+    toolbar->addWidget(button(QStringLiteral("Salvar CSV"), QelTheme::accentButtonStyle(QStringLiteral("#2f7d4a")),
                               &ItemEditorPage::onSave));
-    toolbar->addWidget(button(QStringLiteral("Exportar ItemList.bin"), secondary, &ItemEditorPage::onExportBin));
+    toolbar->addWidget(button(QStringLiteral("Exportar ItemList.bin"), plain, &ItemEditorPage::onExportBin));
     toolbar->addStretch(1);
+    // The plain input style: the search style's room for an icon would leave
+    // a field too narrow to read between the five buttons of a small window.
     searchEdit = new QLineEdit(ui);
-    QelTheme::styleLineEdit(searchEdit, QelTheme::Search);
+    QelTheme::styleLineEdit(searchEdit, QelTheme::Plain);
     searchEdit->setPlaceholderText(QStringLiteral("Buscar nome ou ID..."));
+    searchEdit->setMinimumWidth(60);
     searchEdit->setMaximumWidth(200);
     toolbar->addWidget(searchEdit);
-    toolbar->addWidget(button(QStringLiteral("+ Novo Item"), secondary, &ItemEditorPage::onAddItem));
-    toolbar->addWidget(button(QStringLiteral("- Remover"), QelTheme::dangerButtonStyle(QelTheme::Dark),
+    toolbar->addWidget(button(QStringLiteral("+ Novo Item"), plain, &ItemEditorPage::onAddItem));
+    toolbar->addWidget(button(QStringLiteral("- Remover"), QelTheme::accentButtonStyle(QStringLiteral("#c0392b")),
                               &ItemEditorPage::onDeleteItem));
     layout->addLayout(toolbar);
 

@@ -23,8 +23,10 @@ constexpr int kMax16 = 32767;
 constexpr int kMin32 = std::numeric_limits<int>::min();
 constexpr int kMax32 = std::numeric_limits<int>::max();
 
-// Wide enough for five digits and a sign inside the theme's input padding.
-constexpr int kEffectWidth = 80;
+// The effect fields keep their 65 px; without arrow buttons that leaves room
+// for a sign and four digits inside the theme's padding (the keyboard's
+// arrows still step them).
+constexpr int kEffectWidth = 65;
 
 QLabel* label(const QString& text, const QString& tooltip, QWidget* parent)
 {
@@ -147,11 +149,13 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
             spinBox(kMin16, kMax16, QStringLiteral("Tipo do efeito (ex: 1=EF_DAMAGE, 43=EF_HP, 60=EF_MP)"), kEffectWidth,
                     effectsBox);
         effects[k].index->setAccessibleName(QStringLiteral("EFF%1 Index").arg(k));
+        effects[k].index->setButtonSymbols(QAbstractSpinBox::NoButtons);
         effectsGrid->addWidget(effects[k].index, row, col + 1);
         effectsGrid->addWidget(new QLabel(QStringLiteral("<b>:</b>"), effectsBox), row, col + 2);
         effects[k].value =
             spinBox(kMin16, kMax16, QStringLiteral("Valor do efeito (ex: 10 = +10 de dano)"), kEffectWidth, effectsBox);
         effects[k].value->setAccessibleName(QStringLiteral("EFF%1 Valor").arg(k));
+        effects[k].value->setButtonSymbols(QAbstractSpinBox::NoButtons);
         effectsGrid->addWidget(effects[k].value, row, col + 3);
     }
     effectsGrid->setColumnStretch(12, 1);

@@ -58,6 +58,27 @@ private Q_SLOTS:
         QVERIFY(editorTable->height() > 100);
     }
 
+    // At the window's minimum size both pages fit their width: nothing is
+    // squeezed below what it needs (the catalogue scrolls vertically).
+    void pagesFitTheSmallestWindow()
+    {
+        ServerManager w;
+        w.resize(w.minimumSize());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const int page : {3, 6}) {
+            w.selectPage(page);
+            QTest::qWait(20);
+            QWidget* shown = w.pages()->widget(page);
+            if (auto* items = qobject_cast<ItemsUnifiedPage*>(shown))
+                items->itemEditorPage()->setupUI(); // the editor tab too
+            QVERIFY2(shown->minimumSizeHint().width() <= w.pages()->width(),
+                     qPrintable(QStringLiteral("page %1 needs %2 of %3").arg(page)
+                                    .arg(shown->minimumSizeHint().width()).arg(w.pages()->width())));
+        }
+        QCOMPARE(w.width(), 1100);
+    }
+
     void onlyTheItemsPageReports()
     {
         ServerManager w;
