@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "EffectRegistry.h"
-#include "ItemEquipPos.h"
+#include "ItemEquipPosLabel.h"
 
 QString GameItem::equipPosLabel() const
 {

@@ -3,7 +3,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
-#include "ItemEquipPos.h"
+#include "ItemEquipPosLabel.h"
 #include "SafeFile.h"
 #include "TextLines.h"
 

@@ -94,7 +94,7 @@ void ItemEditorPage::setupUI()
     searchEdit = new QLineEdit(ui);
     QelTheme::styleLineEdit(searchEdit, QelTheme::Plain);
     searchEdit->setPlaceholderText(QStringLiteral("Buscar nome ou ID..."));
-    searchEdit->setMinimumWidth(60);
+    searchEdit->setMinimumWidth(100);
     searchEdit->setMaximumWidth(200);
     toolbar->addWidget(searchEdit);
     toolbar->addWidget(button(QStringLiteral("+ Novo Item"), plain, &ItemEditorPage::onAddItem));

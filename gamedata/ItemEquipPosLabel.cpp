@@ -1,4 +1,4 @@
-#include "ItemEquipPos.h"
+#include "ItemEquipPosLabel.h"
 
 QString itemEquipPosLabel(int pos)
 {
