@@ -420,6 +420,13 @@ private Q_SLOTS:
         button(page, QStringLiteral("+ Novo"))->click();
         QCOMPARE(page.tableModel()->entry(1).id, 1);
 
+        // No id is left above the largest one: nothing is added.
+        page.loadCsv(writeCsv("2147483647,Ultimo,0,0,0,0,0,0,0,0\n"));
+        button(page, QStringLiteral("+ Novo"))->click();
+        QCOMPARE(page.tableModel()->entryCount(), 1);
+        QVERIFY(isRed(page));
+        QVERIFY(!page.isModified());
+
         page.loadCsv(writeCsv(kList));
         button(page, QStringLiteral("- Remover"))->click(); // no current row
         QVERIFY(Dialogs::shown().isEmpty());

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cstdlib>
 #include <limits>
 
 #include "ClientTableCipher.h"
@@ -178,6 +179,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::newRow("missing") << tmp.filePath(QStringLiteral("nada.csv"));
         QTest::newRow("folder") << tmp.path();
+        // A FIFO is refused, never waited on (the read would freeze the page).
+        const QString fifo = tmp.filePath(QStringLiteral("fila.csv"));
+        QCOMPARE(::system(qPrintable(QStringLiteral("mkfifo '%1'").arg(fifo))), 0);
+        QTest::newRow("fifo") << fifo;
     }
 
     void unreadableFileChangesNothing()
