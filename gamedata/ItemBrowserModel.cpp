@@ -28,6 +28,7 @@ void ItemBrowserModel::setCatalog(const ItemCatalog* catalog)
     beginResetModel();
     source = catalog;
     orders.clear();
+    summaries = QStringList();
     rebuildRows();
     endResetModel();
 }
@@ -111,11 +112,11 @@ const QList<int>& ItemBrowserModel::orderFor(int column, Qt::SortOrder order) co
         byNumber([](const GameItem& item) { return item.pos; });
         break;
     case SummaryColumn: {
-        QStringList summaries;
-        summaries.reserve(items.size());
-        for (const GameItem& item : items)
-            summaries << item.bonusSummary(source->registry);
-        byText(summaries);
+        QStringList texts;
+        texts.reserve(items.size());
+        for (int i = 0; i < items.size(); ++i)
+            texts << summaryOf(i);
+        byText(texts);
         break;
     }
     default:
@@ -201,10 +202,25 @@ QVariant ItemBrowserModel::data(const QModelIndex& index, int role) const
     case PosColumn:
         return QString::number(item->pos);
     case SummaryColumn:
-        return item->bonusSummary(source->registry);
+        return summaryOf(rows.at(index.row()));
     default:
         return QVariant();
     }
+}
+
+const QString& ItemBrowserModel::summaryOf(int item) const
+{
+    // Built once per catalogue, for the rows that are painted.
+    if (summaries.size() != source->items.size()) {
+        summaries = QStringList();
+        summaries.resize(source->items.size());
+        summaryDone = QList<bool>(source->items.size(), false);
+    }
+    if (!summaryDone.at(item)) {
+        summaries[item] = source->items.at(item).bonusSummary(source->registry);
+        summaryDone[item] = true;
+    }
+    return summaries.at(item);
 }
 
 QVariant ItemBrowserModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class ItemCatalog;
 struct GameItem;
@@ -43,6 +44,7 @@ public:
 
 private:
     const QList<int>& orderFor(int column, Qt::SortOrder order) const;
+    const QString& summaryOf(int item) const;
     void rebuildRows();
 
     const ItemCatalog* source = nullptr;
@@ -51,4 +53,6 @@ private:
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     QList<int> rows; // catalogue index of each shown row
     mutable QHash<int, QList<int>> orders; // column * 2 + order -> every catalogue index, sorted
+    mutable QStringList summaries;          // "ADDs (resumo)" by catalogue index, built on first use
+    mutable QList<bool> summaryDone;
 };
