@@ -122,7 +122,7 @@ void ItemEditorPage::setupUI()
 
     auto* scroll = new QScrollArea(splitter);
     scroll->setWidgetResizable(true);
-    form = new ItemEntryForm(scroll);
+    form = new ItemEntryForm(scroll->viewport());
     scroll->setWidget(form);
     form->setAutoFillBackground(false); // the scroll area's own background shows through
     splitter->addWidget(scroll);
