@@ -156,6 +156,7 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
 
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({600, 400}); // 3 : 2 from the start, not by size hints
     layout->addWidget(splitter, 1);
 
     connect(searchEdit, &QLineEdit::textChanged, this, &ItemBrowserWidget::onSearchChanged);
