@@ -3,6 +3,9 @@
 // table is painted, the same in the item editor, loading a 6,500-item
 // ItemList.csv into the editor, and the ItemList.bin export against a single
 // write of the same 910,000 bytes. Runs offscreen; prints its figures.
+//   qel_bench_item_pages [RELEASE] [EXPORT_FOLDER]
+// QEL_BENCH_DETAIL=1 prints every keystroke; QEL_BENCH_ROUNDS=N repeats the
+// catalogue's keystrokes N times (for a profiler).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
