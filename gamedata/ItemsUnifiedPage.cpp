@@ -1,15 +1,71 @@
 #include "ItemsUnifiedPage.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include "ItemEditorPage.h"
+#include "ItemsPage.h"
 
 ItemsUnifiedPage::ItemsUnifiedPage(QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
+    // The title and tabs are built when the page is first shown or used.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+}
+
+void ItemsUnifiedPage::showEvent(QShowEvent* event)
+{
+    setupUI();
+    QWidget::showEvent(event);
+}
+
+ItemsPage* ItemsUnifiedPage::catalogPage()
+{
+    setupUI();
+    return itemsPage;
+}
+
+ItemEditorPage* ItemsUnifiedPage::itemEditorPage()
+{
+    setupUI();
+    return editorPage;
+}
+
+void ItemsUnifiedPage::setupUI()
+{
+    if (editorPage)
+        return;
+    auto* ui = new QWidget(this);
+    this->layout()->addWidget(ui);
+    auto* layout = new QVBoxLayout(ui);
     layout->setContentsMargins(20, 20, 20, 12);
-    auto* title = new QLabel(QStringLiteral("Itens — catalogo + edicao CSV/bin"), this);
+    auto* title = new QLabel(QStringLiteral("Itens — catalogo + edicao CSV/bin"), ui);
     title->setObjectName(QStringLiteral("SectionTitle"));
     layout->addWidget(title);
-    layout->addStretch(1);
+
+    auto* tabs = new QTabWidget(ui);
+    auto* catalogScroll = new QScrollArea(tabs);
+    itemsPage = new ItemsPage(catalogScroll->viewport());
+    editorPage = new ItemEditorPage(tabs);
+    // The catalogue needs more height than the smallest window leaves it:
+    // it scrolls rather than crushing its table and detail pane.
+    catalogScroll->setFrameShape(QFrame::NoFrame);
+    catalogScroll->setWidgetResizable(true);
+    catalogScroll->setWidget(itemsPage);
+    itemsPage->setAutoFillBackground(false);
+    tabs->addTab(catalogScroll, QStringLiteral("Catalogo"));
+    tabs->addTab(editorPage, QStringLiteral("Editar / Exportar bin"));
+    layout->addWidget(tabs, 1);
+
+    // The catalogue's texts reach no log; only the editor reports.
+    connect(editorPage, &ItemEditorPage::statusMessage, this, &ItemsUnifiedPage::logMessage);
+
+    // Built while the page is being shown: show the new widgets now, laid out.
+    if (isVisible()) {
+        ui->show();
+        this->layout()->activate();
+    }
 }

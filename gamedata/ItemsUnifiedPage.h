@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
-// Page "Itens — catalogo + edicao CSV/bin": a plain page with its title until its editor is in place.
+class ItemEditorPage;
+class ItemsPage;
+class QTabWidget;
+
+// The main window's items page "Itens — catalogo + edicao CSV/bin": the
+// catalogue tab and the item editor tab.
 class ItemsUnifiedPage : public QWidget
 {
     Q_OBJECT
@@ -10,9 +15,24 @@ class ItemsUnifiedPage : public QWidget
 public:
     explicit ItemsUnifiedPage(QWidget* parent = nullptr);
 
-    // The catalogue tab loads only from its own button; nothing to do here.
+    // The catalogue tab loads only from its own button and the editor tab
+    // only when a file is opened: nothing to do here.
     void reload() {}
 
+    // The two tabs (built on first use).
+    ItemsPage* catalogPage();
+    ItemEditorPage* itemEditorPage();
+    // Builds the title and tabs, once; the first show or use does it.
+    void setupUI();
+
 Q_SIGNALS:
+    // The editor tab's reports.
     void logMessage(const QString& msg);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ItemsPage* itemsPage = nullptr;
+    ItemEditorPage* editorPage = nullptr;
 };

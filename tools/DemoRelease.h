@@ -19,6 +19,7 @@ bool writeDemoServerFiles(const DemoOptions& options, QString* error); // gameco
 // stand-ins for wine and docker in <root>/demo-bin (first on the demo's PATH).
 bool writeDemoStandins(const DemoOptions& options, QString* error);
 bool writeDemoMissions(const DemoOptions& options, QString* error);
+bool writeDemoItemEditor(const DemoOptions& options, QString* error);
 
 // Shared by the areas: write a file (creating folders), or an executable script.
 bool demoWriteFile(const QString& path, const QByteArray& data, QString* error);

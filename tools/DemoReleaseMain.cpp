@@ -87,6 +87,7 @@ int main(int argc, char** argv)
         writeDemoServers,
         writeDemoAccounts,
         writeDemoGameData,
+        writeDemoItemEditor,
         writeDemoConfigs,
         writeDemoMobs,
         writeDemoEvents,

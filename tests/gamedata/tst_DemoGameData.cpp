@@ -3,6 +3,7 @@
 
 #include "DemoRelease.h"
 #include "ItemCatalog.h"
+#include "ItemFiles.h"
 #include "SkillCatalog.h"
 #include "SkillFiles.h"
 #include "TestFiles.h"
@@ -65,6 +66,39 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 103);
         QCOMPARE(SkillFiles::csvBytes(entries), TestFiles::read(gs + QStringLiteral("skilldata.csv")));
         QCOMPARE(SkillFiles::descriptionsBytes(entries), TestFiles::read(gs + QStringLiteral("skill_descriptions.txt")));
+    }
+
+    // The item editor's own ItemList.csv: every line reads whole (no value
+    // lost), and a save gives back the same items.
+    void demoEditorListLoads_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::newRow("default") << 60;
+        QTest::newRow("large") << 6500;
+    }
+
+    void demoEditorListLoads()
+    {
+        QFETCH(int, items);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        DemoOptions options;
+        options.root = dir.path();
+        options.items = items;
+        QString error;
+        QVERIFY2(writeDemoItemEditor(options, &error), qPrintable(error));
+
+        const QString path = dir.path() + QStringLiteral("/ItemEditor/ItemList.csv");
+        QList<ItemEntry> entries;
+        ItemLoadReport report;
+        QVERIFY(ItemFiles::loadCsv(path, &entries, &report));
+        QCOMPARE(entries.size(), items);
+        QVERIFY(!report.hasLosses());
+        QCOMPARE(ItemFiles::parseCsv(ItemFiles::csvBytes(entries)), entries);
+        for (const ItemEntry& e : entries) {
+            QVERIFY(!ItemFiles::nameBreaksColumns(e.name));
+            QVERIFY(e.effects[0].index > 0);
+        }
     }
 };
 
