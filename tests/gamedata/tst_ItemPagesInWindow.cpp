@@ -40,8 +40,8 @@ private Q_SLOTS:
         ServerManager w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QWidget* items = w.pages()->widget(3);
-        QWidget* editor = w.pages()->widget(6);
+        QWidget* items = w.page(3);
+        QWidget* editor = w.page(6);
         QVERIFY(!items->findChild<QTabWidget*>());
         w.selectPage(3);
         QTest::qWait(20);
@@ -69,7 +69,7 @@ private Q_SLOTS:
         for (const int page : {3, 6}) {
             w.selectPage(page);
             QTest::qWait(20);
-            QWidget* shown = w.pages()->widget(page);
+            QWidget* shown = w.page(page);
             if (auto* items = qobject_cast<ItemsUnifiedPage*>(shown))
                 items->itemEditorPage()->setupUI(); // the editor tab too
             QVERIFY2(shown->minimumSizeHint().width() <= w.pages()->width(),
@@ -82,8 +82,8 @@ private Q_SLOTS:
     void onlyTheItemsPageReports()
     {
         ServerManager w;
-        auto* items = qobject_cast<ItemsUnifiedPage*>(w.pages()->widget(3));
-        auto* editor = qobject_cast<ItemEditorPage*>(w.pages()->widget(6));
+        auto* items = qobject_cast<ItemsUnifiedPage*>(w.page(3));
+        auto* editor = qobject_cast<ItemEditorPage*>(w.page(6));
         QVERIFY(items);
         QVERIFY(editor);
         QVERIFY(items->itemEditorPage() != editor);
