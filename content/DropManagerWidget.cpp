@@ -1,5 +1,7 @@
 #include "DropManagerWidget.h"
 
+#include "ItemSearchDialog.h"
+
 #include "ApplyPipeline.h"
 #include "Dialogs.h"
 #include "ItemCatalog.h"
@@ -508,10 +510,8 @@ int DropManagerWidget::pickItem()
 {
     if (itemPicker)
         return itemPicker(itemCatalog, this);
-    // The item pages' picker plugs in here: ItemSearchDialog over the
-    // catalogue, modal, no initial filter, its selectedId once accepted.
-    Dialogs::information(this, QStringLiteral("Itens"), QStringLiteral("Seletor de itens indisponivel."));
-    return 0;
+    ItemSearchDialog dialog(itemCatalog, this);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedId : 0;
 }
 
 QString DropManagerWidget::chooseSourceMob(const QStringList& fileNames)

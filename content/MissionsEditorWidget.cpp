@@ -1,5 +1,8 @@
 #include "MissionsEditorWidget.h"
 
+#include "EffectSearchDialog.h"
+#include "ItemSearchDialog.h"
+
 #include "ApplyPipeline.h"
 #include "Dialogs.h"
 #include "ItemCatalog.h"
@@ -951,36 +954,29 @@ void MissionsEditorWidget::onSave()
 
 // ---- the pickers ---------------------------------------------------------
 //
-// The item and effect search dialogs of the item pages open here, over the
-// hub's catalogue; until they are linked in, only a picker set with
-// setItemPicker / setEffectPicker answers. With the dialogs:
-//
-//   bool MissionsEditorWidget::runItemPicker(int current, int* chosen)
-//   {
-//       if (itemPicker)
-//           return itemPicker(current, chosen);
-//       ItemSearchDialog dialog(catalog, this);
-//       if (current > 0)
-//           dialog.setInitialFilter(QString::number(current));
-//       if (dialog.exec() != QDialog::Accepted)
-//           return false;
-//       *chosen = dialog.selectedId;
-//       return true;
-//   }
-//
-//   and the same with EffectSearchDialog(&catalog->registry, this) and its
-//   selectedIndex for runEffectPicker.
+// The item and effect search dialogs over the hub's catalogue; a picker set
+// with setItemPicker / setEffectPicker answers instead (tests).
 
 bool MissionsEditorWidget::runItemPicker(int current, int* chosen)
 {
     if (itemPicker)
         return itemPicker(current, chosen);
-    return false;
+    ItemSearchDialog dialog(catalog, this);
+    if (current > 0)
+        dialog.setInitialFilter(QString::number(current));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *chosen = dialog.selectedId;
+    return true;
 }
 
 bool MissionsEditorWidget::runEffectPicker(int current, int* chosen)
 {
     if (effectPicker)
         return effectPicker(current, chosen);
-    return false;
+    EffectSearchDialog dialog(catalog ? &catalog->registry : nullptr, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *chosen = dialog.selectedIndex;
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "NpcEventEditorWidget.h"
 
+#include "ItemSearchDialog.h"
+
 #include "AppSettings.h"
 #include "Dialogs.h"
 #include "ItemCatalog.h"
@@ -677,28 +679,20 @@ void NpcEventEditorWidget::updateRewardNameRow(int row)
 
 // ------------------------------------------------------------------ pickers
 //
-// The item pages' search dialog opens in runItemPicker; until it is linked
-// in, only a picker set with setItemPicker answers. With the dialog
-// (#include "ItemSearchDialog.h"):
-//
-//   bool NpcEventEditorWidget::runItemPicker(const QString& filter, int* chosen)
-//   {
-//       if (itemPicker)
-//           return itemPicker(filter, chosen);
-//       ItemSearchDialog dialog(catalog, this);
-//       if (!filter.isEmpty())
-//           dialog.setInitialFilter(filter);
-//       if (dialog.exec() != QDialog::Accepted)
-//           return false;
-//       *chosen = dialog.selectedId;
-//       return true;
-//   }
+// The item search dialog over the hub's catalogue; a picker set with
+// setItemPicker answers instead (tests).
 
 bool NpcEventEditorWidget::runItemPicker(const QString& filter, int* chosen)
 {
     if (itemPicker)
         return itemPicker(filter, chosen);
-    return false;
+    ItemSearchDialog dialog(catalog, this);
+    if (!filter.isEmpty())
+        dialog.setInitialFilter(filter);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *chosen = dialog.selectedId;
+    return true;
 }
 
 int NpcEventEditorWidget::pickItemId(int currentId, const QString& filter)
