@@ -1,8 +1,9 @@
 #include "EffectRegistry.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
+
+#include "SafeFile.h"
+#include "TextLines.h"
 
 #include <algorithm>
 
@@ -150,15 +151,14 @@ bool EffectRegistry::loadFromHeader(const QString& path)
     byIndex.clear();
     byName.clear();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray data;
+    if (!SafeFile::read(path, &data))
         return false;
 
+    // LF, CR LF and a lone CR end a line; a CR never vanishes inside a name.
     const QRegularExpression& re = defineExpression();
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    QString line;
-    while (in.readLineInto(&line)) {
+    const QString text = TextLines::decode(data);
+    for (const QStringView line : TextLines::split(QStringView(text))) {
         const QRegularExpressionMatch m = re.match(line);
         if (!m.hasMatch())
             continue;

@@ -3,11 +3,11 @@
 #include <QStringList>
 
 #include "EffectRegistry.h"
-#include "ItemCatalog.h"
+#include "ItemEquipPos.h"
 
 QString GameItem::equipPosLabel() const
 {
-    return ItemCatalog::describeEquipPos(pos);
+    return itemEquipPosLabel(pos);
 }
 
 QString GameItem::bonusSummary(const EffectRegistry& registry) const

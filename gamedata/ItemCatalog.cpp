@@ -1,8 +1,11 @@
 #include "ItemCatalog.h"
 
-#include <QFile>
 #include <QStringView>
 #include <QVarLengthArray>
+
+#include "ItemEquipPos.h"
+#include "SafeFile.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -56,14 +59,15 @@ bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 {
     items.clear();
     lastError.clear();
+    itemIndex.clear();
 
     if (!registry.loadFromHeader(headerPath)) {
         lastError = QStringLiteral("Não foi possível ler: %1").arg(headerPath);
         return false;
     }
 
-    QFile file(csvPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray data;
+    if (!SafeFile::read(csvPath, &data)) {
         lastError = QStringLiteral("Não foi possível ler: %1").arg(csvPath);
         return false;
     }
@@ -73,16 +77,12 @@ bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
     for (auto it = registry.byName.constBegin(); it != registry.byName.constEnd(); ++it)
         nameLookup.insert(it.key(), it.value());
 
-    // One read and one decode for the whole file; lines are then cut as views.
-    const QString text = QString::fromUtf8(file.readAll());
-    const QStringView all(text);
-    qsizetype start = 0;
-    while (start <= all.size()) {
-        qsizetype end = all.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = all.size();
-        const QStringView line = all.mid(start, end - start).trimmed();
-        start = end + 1;
+    // One decode for the whole file; lines are then cut as views. LF, CR LF
+    // and a lone CR all end a line.
+    const QString text = TextLines::decode(data);
+    data.clear();
+    for (const QStringView raw : TextLines::split(QStringView(text))) {
+        const QStringView line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         parseLine(line);
@@ -90,6 +90,7 @@ bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 
     nameLookup.clear();
     spellings.clear();
+    itemIndex.rebuild(items);
     if (items.isEmpty()) {
         // A readable list without a single usable line is a failure too; say so.
         lastError = QStringLiteral("Nenhum item em %1").arg(csvPath);
@@ -200,13 +201,19 @@ int ItemCatalog::effectIndex(QStringView name) const
     return registry.indexForName(probe);
 }
 
+const ItemCatalogIndex& ItemCatalog::lookup() const
+{
+    // Built by load; rebuilt here only when items were added or removed
+    // since (parseLine, or code that fills items itself).
+    if (itemIndex.itemCount() != items.size())
+        itemIndex.rebuild(items);
+    return itemIndex;
+}
+
 const GameItem* ItemCatalog::findById(int id) const
 {
-    for (const GameItem& item : items) {
-        if (item.id == id)
-            return &item;
-    }
-    return nullptr;
+    const int at = lookup().firstIndexOf(id);
+    return at >= 0 ? &items.at(at) : nullptr;
 }
 
 QString ItemCatalog::itemLabel(int id) const
@@ -222,44 +229,16 @@ QList<const GameItem*> ItemCatalog::searchItems(const QString& text, int limit) 
 {
     QList<const GameItem*> hits;
     const QString needle = text.trimmed().toLower();
-    if (needle.isEmpty())
+    if (needle.isEmpty() || limit <= 0)
         return hits;
-    for (const GameItem& item : items) {
-        if (QString::number(item.id).contains(needle) || item.name.toLower().contains(needle)) {
-            hits.append(&item);
-            if (hits.size() >= limit)
-                break;
-        }
-    }
+    const QList<int> found = lookup().find(needle, limit);
+    hits.reserve(found.size());
+    for (const int i : found)
+        hits.append(&items.at(i));
     return hits;
 }
 
 QString ItemCatalog::describeEquipPos(int pos)
 {
-    switch (pos) {
-    case 0:
-        return QStringLiteral("0 — Consumível / uso / face");
-    case 1:
-        return QStringLiteral("1 — Arma ou corpo base");
-    case 2:
-        return QStringLiteral("2 — Armadura (peito)");
-    case 4:
-        return QStringLiteral("4 — Calça");
-    case 8:
-        return QStringLiteral("8 — Luva");
-    case 16:
-        return QStringLiteral("16 — Bota");
-    case 32:
-        return QStringLiteral("32 — Elmo");
-    case 64:
-        return QStringLiteral("64 — Brinco");
-    case 128:
-        return QStringLiteral("128 — Colar");
-    case 192:
-        return QStringLiteral("192 — Montaria / pet");
-    case 256:
-        return QStringLiteral("256 — Escudo");
-    default:
-        return QStringLiteral("%1 — slot especial").arg(pos);
-    }
+    return itemEquipPosLabel(pos);
 }

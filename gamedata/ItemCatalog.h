@@ -7,6 +7,7 @@
 
 #include "EffectRegistry.h"
 #include "GameItem.h"
+#include "ItemCatalogIndex.h"
 
 // Read-only item catalogue of the GameServer's ItemList.csv, with the effect
 // codes of ItemEffect.h.
@@ -21,8 +22,9 @@ public:
     const GameItem* findById(int id) const;
     // "[%1] %2" for a known id, "[%1] ?" for an unknown one, empty for id <= 0.
     QString itemLabel(int id) const;
-    // Items whose id or name contains the text (case-insensitive), in file
-    // order, at most limit of them.
+    // Items whose id or name contains the text (trimmed, case-insensitive),
+    // in file order, at most limit of them; none for a blank text or a limit
+    // below 1.
     QList<const GameItem*> searchItems(const QString& text, int limit) const;
     // Label of an equipment position value.
     static QString describeEquipPos(int pos);
@@ -37,6 +39,7 @@ public:
     QString lastError;
 
 private:
+    const ItemCatalogIndex& lookup() const;
     int effectIndex(QStringView name) const;
     QString sharedSpelling(QStringView name);
 
@@ -45,4 +48,6 @@ private:
     QHash<QString, int> nameLookup;
     // EF_ spellings seen so far, so equal names share one string.
     QHash<QString, QString> spellings;
+    // Id and text lookups over items, built at the end of each load.
+    mutable ItemCatalogIndex itemIndex;
 };

@@ -1,15 +1,409 @@
 #include "ItemEditorPage.h"
 
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <limits>
+
+#include "ClientTableCipher.h"
+#include "Dialogs.h"
+#include "ItemEntryForm.h"
+#include "ItemEntryTableModel.h"
+#include "ItemFiles.h"
+#include "QelTheme.h"
+
+namespace {
+
+const char kStyleIdle[] = "padding:4px;color:#aaa;";
+const char kStyleModified[] = "padding:4px;color:#ff8c00;";
+const char kStyleDone[] = "padding:4px;color:#2d6a2d;";
+const char kStyleError[] = "padding:4px;color:#e74c3c;";
+
+QString sheet(const char* s)
+{
+    return QString::fromLatin1(s);
+}
+
+QString counted(int n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+}
+
+QString nameRefusal()
+{
+    return QStringLiteral("O nome não pode conter vírgula (,): o ItemList.csv separa as colunas por vírgula. "
+                          "O nome anterior foi mantido.");
+}
+
+} // namespace
 
 ItemEditorPage::ItemEditorPage(QWidget* parent)
     : QWidget(parent)
 {
+    setupUI();
+}
+
+void ItemEditorPage::setupUI()
+{
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 12);
-    auto* title = new QLabel(QStringLiteral("Editar Itens"), this);
-    title->setObjectName(QStringLiteral("SectionTitle"));
-    layout->addWidget(title);
-    layout->addStretch(1);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    auto* toolbar = new QHBoxLayout;
+    auto button = [&](const QString& text, const QString& sheet, void (ItemEditorPage::*slot)()) {
+        auto* b = new QPushButton(text, this);
+        b->setStyleSheet(sheet);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
+    toolbar->addWidget(button(QStringLiteral("Abrir ItemList.csv"), secondary, &ItemEditorPage::onLoad));
+    toolbar->addWidget(button(QStringLiteral("Salvar CSV"), QelTheme::primaryButtonStyle(QelTheme::Dark),
+                              &ItemEditorPage::onSave));
+    toolbar->addWidget(button(QStringLiteral("Exportar ItemList.bin"), secondary, &ItemEditorPage::onExportBin));
+    toolbar->addStretch(1);
+    searchEdit = new QLineEdit(this);
+    QelTheme::styleLineEdit(searchEdit, QelTheme::Search);
+    searchEdit->setPlaceholderText(QStringLiteral("Buscar nome ou ID..."));
+    searchEdit->setMaximumWidth(200);
+    toolbar->addWidget(searchEdit);
+    toolbar->addWidget(button(QStringLiteral("+ Novo Item"), secondary, &ItemEditorPage::onAddItem));
+    toolbar->addWidget(button(QStringLiteral("- Remover"), QelTheme::dangerButtonStyle(QelTheme::Dark),
+                              &ItemEditorPage::onDeleteItem));
+    layout->addLayout(toolbar);
+
+    pathLabel = new QLabel(this);
+    pathLabel->setObjectName(QStringLiteral("pathLabel"));
+    pathLabel->setTextFormat(Qt::PlainText);
+    pathLabel->setStyleSheet(QStringLiteral("color:#666;font-size:11px;"));
+    layout->addWidget(pathLabel);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    model = new ItemEntryTableModel(this);
+    table = new QTableView(splitter);
+    table->setObjectName(QStringLiteral("itemTable"));
+    table->setModel(model);
+    const int widths[] = {50, 180, 50, 80, 55, 200};
+    for (int c = 0; c < ItemEntryTableModel::ColumnCount; ++c)
+        table->setColumnWidth(c, qMax(widths[c], table->horizontalHeader()->sectionSizeHint(c)));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setAlternatingRowColors(true);
+    table->verticalHeader()->setVisible(false);
+    splitter->addWidget(table);
+
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setWidgetResizable(true);
+    form = new ItemEntryForm(scroll);
+    scroll->setWidget(form);
+    form->setAutoFillBackground(false); // the scroll area's own background shows through
+    splitter->addWidget(scroll);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setTextFormat(Qt::PlainText);
+    statusLabel->setWordWrap(true);
+    setStatus(QStringLiteral("Pronto — Abra um ItemList.csv para comecar"), sheet(kStyleIdle));
+    layout->addWidget(statusLabel);
+
+    connect(searchEdit, &QLineEdit::textChanged, this, &ItemEditorPage::onSearch);
+    connect(form->applyButton(), &QPushButton::clicked, this, &ItemEditorPage::onApplyForm);
+    connect(model, &ItemEntryTableModel::entryEdited, this, &ItemEditorPage::onCellChanged);
+    connect(model, &ItemEntryTableModel::editRefused, this, &ItemEditorPage::onEditRefused);
+    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ItemEditorPage::onCurrentRowChanged);
+}
+
+void ItemEditorPage::setStatus(const QString& text, const QString& sheet)
+{
+    statusLabel->setText(text);
+    if (!sheet.isEmpty())
+        statusLabel->setStyleSheet(sheet);
+}
+
+void ItemEditorPage::markModified()
+{
+    modified = true;
+    setStatus(QStringLiteral("MODIFICADO — Clique Salvar CSV para gravar"), sheet(kStyleModified));
+}
+
+void ItemEditorPage::selectEntry(int index)
+{
+    const int row = model->rowForEntryIndex(index);
+    QItemSelectionModel* selection = table->selectionModel();
+    if (row < 0) {
+        selection->clear();
+        return;
+    }
+    const int column = qMax(table->currentIndex().column(), 0);
+    selection->setCurrentIndex(model->index(row, column),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ItemEditorPage::refreshTable()
+{
+    // The model has already rebuilt its rows; put the view's current row
+    // back on the entry the form shows.
+    updatingTable = true;
+    selectEntry(currentIndex);
+    updatingTable = false;
+}
+
+void ItemEditorPage::onCurrentRowChanged(const QModelIndex& current)
+{
+    if (updatingTable)
+        return;
+    const int index = model->entryIndexForRow(current.row());
+    // Moving to another cell of the row shown keeps what the form holds.
+    if (model->isValidIndex(index) && index != currentIndex)
+        loadItemIntoForm(index);
+}
+
+void ItemEditorPage::onSelectionChanged()
+{
+    const int index = model->entryIndexForRow(table->currentIndex().row());
+    if (model->isValidIndex(index))
+        loadItemIntoForm(index);
+}
+
+void ItemEditorPage::loadItemIntoForm(int index)
+{
+    if (!model->isValidIndex(index))
+        return;
+    currentIndex = index;
+    const ItemEntry& e = model->entry(index);
+    form->fill(e);
+    form->applyButton()->setText(QStringLiteral("Aplicar Alteracoes — Item %1: %2").arg(QString::number(e.id), e.name));
+}
+
+void ItemEditorPage::onLoad()
+{
+    const QString start = currentPath.isEmpty() ? QDir::homePath() : currentPath;
+    const QString path = Dialogs::getOpenFileName(this, QStringLiteral("ItemList.csv"), start, QStringLiteral("CSV(*.csv)"));
+    if (path.isEmpty())
+        return;
+    loadCsv(path);
+}
+
+void ItemEditorPage::loadCsv(const QString& path)
+{
+    QList<ItemEntry> entries;
+    ItemLoadReport report;
+    QString error;
+    if (!ItemFiles::loadCsv(path, &entries, &report, &error)) {
+        const QString text = QStringLiteral("Erro: ") + error;
+        setStatus(text, sheet(kStyleError));
+        emit statusMessage(text);
+        return;
+    }
+
+    updatingTable = true;
+    model->setEntries(entries);
+    table->selectionModel()->clear();
+    updatingTable = false;
+    currentIndex = -1;
+    currentPath = path;
+    modified = false;
+    loadReport = report;
+    pathLabel->setText(path);
+
+    QString text = QStringLiteral("%1 itens carregados. Selecione um para editar.").arg(entries.size());
+    if (!report.hasLosses()) {
+        setStatus(text, sheet(kStyleIdle));
+        return;
+    }
+    QStringList losses;
+    if (report.skippedLines > 0)
+        losses << counted(report.skippedLines, "linha com menos de 10 campos foi ignorada",
+                          "linhas com menos de 10 campos foram ignoradas");
+    if (report.zeroedValues > 0)
+        losses << counted(report.zeroedValues, "valor que não é número inteiro foi lido como 0",
+                          "valores que não são números inteiros foram lidos como 0");
+    if (report.droppedValues > 0)
+        losses << counted(report.droppedValues, "campo fora das 33 colunas foi descartado",
+                          "campos fora das 33 colunas foram descartados");
+    text += QStringLiteral(" Atenção: ") + losses.join(QStringLiteral("; ")) + QLatin1Char('.');
+    setStatus(text, sheet(kStyleModified));
+}
+
+bool ItemEditorPage::confirmLossySave()
+{
+    if (!loadReport.hasLosses())
+        return true;
+    QString text = QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, %1 e %2.")
+                       .arg(counted(loadReport.skippedLines, "linha com menos de 10 campos será perdida",
+                                    "linhas com menos de 10 campos serão perdidas"),
+                            counted(loadReport.zeroedValues, "valor que não era número inteiro será gravado como 0",
+                                    "valores que não eram números inteiros serão gravados como 0"));
+    if (loadReport.droppedValues > 0)
+        text += QStringLiteral(" Também %1.").arg(counted(loadReport.droppedValues,
+                                                         "campo fora das 33 colunas será descartado",
+                                                         "campos fora das 33 colunas serão descartados"));
+    text += QStringLiteral("\n\nSalvar mesmo assim?");
+    return Dialogs::question(this, QStringLiteral("Salvar CSV"), text, QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void ItemEditorPage::onSave()
+{
+    if (currentPath.isEmpty()) {
+        setStatus(QStringLiteral("Abra um ItemList.csv primeiro."));
+        return;
+    }
+    if (!confirmLossySave())
+        return;
+    if (!applyForm())
+        return;
+    saveCsv(currentPath);
+}
+
+bool ItemEditorPage::saveCsv(const QString& path)
+{
+    QString error;
+    if (!ItemFiles::saveCsv(path, model->entries(), &error)) {
+        const QString text = QStringLiteral("Erro ao salvar: ") + error;
+        setStatus(text, sheet(kStyleError));
+        emit statusMessage(text);
+        return false;
+    }
+    modified = false;
+    if (path == currentPath)
+        loadReport = ItemLoadReport();
+    setStatus(QStringLiteral("%1 itens salvos").arg(model->entryCount()), sheet(kStyleDone));
+    return true;
+}
+
+void ItemEditorPage::onExportBin()
+{
+    if (currentPath.isEmpty()) {
+        setStatus(QStringLiteral("Abra um ItemList.csv antes de exportar."));
+        return;
+    }
+    if (!applyForm())
+        return;
+    const QString path = Dialogs::getSaveFileName(this, QStringLiteral("ItemList.bin"),
+                                                  ItemFiles::defaultExportPathFor(currentPath),
+                                                  QStringLiteral("BIN (*.bin)"));
+    if (path.isEmpty())
+        return;
+    exportBin(path);
+}
+
+bool ItemEditorPage::exportBin(const QString& path)
+{
+    QString error;
+    if (!ItemFiles::exportBin(path, model->entries(), &error)) {
+        const QString text = QStringLiteral("Erro ao gravar ItemList.bin: ") + error;
+        setStatus(text, sheet(kStyleError));
+        emit statusMessage(text);
+        return false;
+    }
+    setStatus(QStringLiteral("ItemList.bin exportado (%1 itens, %2 bytes, XOR 0x%3)")
+                  .arg(model->entryCount())
+                  .arg(ItemFiles::kBinSize)
+                  .arg(ClientTableCipher::keyHex()),
+              sheet(kStyleDone));
+    return true;
+}
+
+void ItemEditorPage::onApplyForm()
+{
+    applyForm();
+}
+
+bool ItemEditorPage::applyForm()
+{
+    if (!model->isValidIndex(currentIndex)) {
+        setStatus(QStringLiteral("Selecione um item na tabela primeiro."));
+        return true;
+    }
+    if (form->nameChanged() && ItemFiles::nameBreaksColumns(form->nameText())) {
+        setStatus(nameRefusal(), sheet(kStyleError));
+        Dialogs::warning(this, QStringLiteral("Nome inválido"), nameRefusal());
+        return false;
+    }
+    ItemEntry e = model->entry(currentIndex);
+    form->applyChanges(&e);
+    updatingTable = true;
+    model->setEntry(currentIndex, e);
+    updatingTable = false;
+    refreshTable();
+    markModified();
+    loadItemIntoForm(currentIndex);
+    setStatus(QStringLiteral("Item %1 atualizado. Nao esqueca de Salvar CSV!").arg(e.name));
+    return true;
+}
+
+void ItemEditorPage::onCellChanged(int index, int column)
+{
+    markModified();
+    if (index != currentIndex)
+        return;
+    // The form shows the current item: let it follow the table, so the
+    // apply of save and export does not undo the edit.
+    const ItemEntry& e = model->entry(index);
+    form->refreshFromTable(column, e);
+    form->applyButton()->setText(QStringLiteral("Aplicar Alteracoes — Item %1: %2").arg(QString::number(e.id), e.name));
+}
+
+void ItemEditorPage::onEditRefused(int, int, const QString& reason)
+{
+    setStatus(reason, sheet(kStyleError));
+}
+
+void ItemEditorPage::onAddItem()
+{
+    qint64 largest = 0;
+    for (const ItemEntry& e : model->entries())
+        largest = qMax<qint64>(largest, e.id);
+    if (largest >= std::numeric_limits<int>::max()) {
+        setStatus(QStringLiteral("Nenhum id livre acima de %1.").arg(largest), sheet(kStyleError));
+        return;
+    }
+    ItemEntry e;
+    e.id = int(largest + 1);
+    e.name = QStringLiteral("Novo_Item_%1").arg(e.id);
+    updatingTable = true;
+    model->appendEntry(e);
+    updatingTable = false;
+    refreshTable();
+    table->scrollToBottom();
+    markModified();
+}
+
+void ItemEditorPage::onDeleteItem()
+{
+    const int index = model->entryIndexForRow(table->currentIndex().row());
+    if (!model->isValidIndex(index))
+        return;
+    const QString name = model->entry(index).name;
+    if (Dialogs::question(this, QStringLiteral("Confirmar"), QStringLiteral("Remover ") + name + QStringLiteral("?"),
+                          QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    updatingTable = true;
+    model->removeEntry(index);
+    table->selectionModel()->clear();
+    updatingTable = false;
+    currentIndex = -1;
+    markModified();
+}
+
+void ItemEditorPage::onSearch(const QString& text)
+{
+    updatingTable = true;
+    model->setFilterText(text);
+    updatingTable = false;
+    refreshTable();
 }

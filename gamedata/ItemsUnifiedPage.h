@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
-// Page "Itens — catalogo + edicao CSV/bin": a plain page with its title until its editor is in place.
+class ItemEditorPage;
+class ItemsPage;
+class QTabWidget;
+
+// The main window's items page "Itens — catalogo + edicao CSV/bin": the
+// catalogue tab and the item editor tab.
 class ItemsUnifiedPage : public QWidget
 {
     Q_OBJECT
@@ -10,9 +15,18 @@ class ItemsUnifiedPage : public QWidget
 public:
     explicit ItemsUnifiedPage(QWidget* parent = nullptr);
 
-    // The catalogue tab loads only from its own button; nothing to do here.
+    // The catalogue tab loads only from its own button and the editor tab
+    // only when a file is opened: nothing to do here.
     void reload() {}
 
+    ItemsPage* catalogPage() const { return itemsPage; }
+    ItemEditorPage* itemEditorPage() const { return editorPage; }
+
 Q_SIGNALS:
+    // The editor tab's reports.
     void logMessage(const QString& msg);
+
+private:
+    ItemsPage* itemsPage = nullptr;
+    ItemEditorPage* editorPage = nullptr;
 };

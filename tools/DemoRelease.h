@@ -16,6 +16,7 @@ bool writeDemoDrops(const DemoOptions& options, QString* error); // after the mo
 // client executable, the compose file, the runtime backup script, and
 // stand-ins for wine and docker in <root>/demo-bin (first on the demo's PATH).
 bool writeDemoStandins(const DemoOptions& options, QString* error);
+bool writeDemoItemEditor(const DemoOptions& options, QString* error);
 
 // Shared by the areas: write a file (creating folders), or an executable script.
 bool demoWriteFile(const QString& path, const QByteArray& data, QString* error);

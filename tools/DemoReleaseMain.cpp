@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     const bool ok = writeDemoServers(options, &error) && writeDemoAccounts(options, &error)
                     && writeDemoGameData(options, &error) && writeDemoConfigs(options, &error)
                     && writeDemoMobs(options, &error) && writeDemoDrops(options, &error)
-                    && writeDemoStandins(options, &error);
+                    && writeDemoItemEditor(options, &error) && writeDemoStandins(options, &error);
     if (!ok) {
         err << error << '\n';
         return 1;

@@ -1,4 +1,6 @@
 #include <QTemporaryDir>
+
+#include <cstdlib>
 #include <QTest>
 
 #include "EffectRegistry.h"
@@ -179,6 +181,43 @@ private Q_SLOTS:
         QVERIFY(reg.loadFromHeader(writeHeader("#define EF_DAMAGE 2\n")));
         QVERIFY(!reg.loadFromHeader(writeHeader("// nada aqui\n#define OTHER 3\n")));
         QVERIFY(reg.byIndex.isEmpty());
+    }
+
+    // LF, CR LF and a lone CR all end a line; a CR is never dropped, so it
+    // cannot join two pieces of text into a name the header does not hold.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QStringList>("names"); // byIndex values, by ascending index
+
+        QTest::newRow("CR inside a name") << QByteArray("#define EF_X 1\n#define EF_A\rB 2\n")
+                                          << QStringList{QStringLiteral("EF_X")};
+        QTest::newRow("CR-only line ends") << QByteArray("#define EF_A 1\r#define EF_B 2\r#define EF_C 3")
+                                           << QStringList{QStringLiteral("EF_A"), QStringLiteral("EF_B"),
+                                                          QStringLiteral("EF_C")};
+        QTest::newRow("mixed line ends") << QByteArray("#define EF_A 1\r\n#define EF_B 2\r#define EF_C 3\n\r\n")
+                                         << QStringList{QStringLiteral("EF_A"), QStringLiteral("EF_B"),
+                                                        QStringLiteral("EF_C")};
+        QTest::newRow("CR before the value") << QByteArray("#define EF_A\r 7\n#define EF_B 8\n")
+                                             << QStringList{QStringLiteral("EF_B")};
+    }
+
+    void lineEnds()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QStringList, names);
+        EffectRegistry reg;
+        QCOMPARE(reg.loadFromHeader(writeHeader(header)), !names.isEmpty());
+        QCOMPARE(reg.byIndex.values(), names);
+        QCOMPARE(reg.indexForName(QStringLiteral("EF_AB")), -1);
+    }
+
+    void fifoIsRefusedNotWaitedOn()
+    {
+        const QString path = tmp.filePath(QStringLiteral("fifo.h"));
+        QCOMPARE(::system(qPrintable(QStringLiteral("mkfifo '%1'").arg(path))), 0);
+        EffectRegistry reg;
+        QVERIFY(!reg.loadFromHeader(path));
     }
 };
 

@@ -1,4 +1,6 @@
 #include <QTemporaryDir>
+
+#include <limits>
 #include <QTest>
 
 #include "ItemCatalog.h"
@@ -353,6 +355,115 @@ private Q_SLOTS:
         QCOMPARE(c.items.at(0).bonusSummary(c.registry), QString());
         QCOMPARE(c.items.at(1).bonusSummary(c.registry),
                  QStringLiteral("EF_NONE [0]: 5 · EF_DAMAGE [2]: 30 · EF_AC [3]: -1"));
+    }
+
+    // A CR-only file keeps every line (the second item's effects stay its
+    // own), and a CR inside a line ends it instead of vanishing.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("effectCounts");
+
+        QTest::newRow("CR only") << QByteArray("1,A,1.0,1,0,0,0,0,0,EF_AC,5\r2,B,1.0,1,0,0,0,0,0,EF_DAMAGE,7\r")
+                                 << QList<int>{1, 2} << QList<int>{1, 1};
+        QTest::newRow("CR LF and CR mixed")
+            << QByteArray("1,A,1.0,1,0,0,0,0,0\r\n2,B,1.0,1,0,0,0,0,0,EF_AC,1\r3,C,1.0,1,0,0,0,0,0\n")
+            << QList<int>{1, 2, 3} << QList<int>{0, 1, 0};
+        QTest::newRow("CR inside a line") << QByteArray("1,A,1.0,1,0,0,0,0,0,EF_AC,5,EF_DA\rMAGE,7\n")
+                                          << QList<int>{1} << QList<int>{1};
+    }
+
+    void lineEnds()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QList<int>, ids);
+        QFETCH(QList<int>, effectCounts);
+        const ItemCatalog c = loadedWith(csv);
+        QList<int> gotIds, gotCounts;
+        for (const GameItem& item : c.items) {
+            gotIds << item.id;
+            gotCounts << int(item.effects.size());
+        }
+        QCOMPARE(gotIds, ids);
+        QCOMPARE(gotCounts, effectCounts);
+    }
+
+    void searchWithoutRoomFindsNothing_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("0") << 0;
+        QTest::newRow("-1") << -1;
+        QTest::newRow("most negative") << std::numeric_limits<int>::min();
+    }
+
+    void searchWithoutRoomFindsNothing()
+    {
+        QFETCH(int, limit);
+        const ItemCatalog c = loadedWith("1,Espada,1.0,1,0,0,0,0,0\n2,Espada_2,1.0,1,0,0,0,0,0\n");
+        QVERIFY(c.searchItems(QStringLiteral("espada"), limit).isEmpty());
+        QCOMPARE(c.searchItems(QStringLiteral("espada"), 1).size(), 1);
+    }
+
+    // The search index built at load answers exactly as a scan of every
+    // item would, names holding the index's own separator included.
+    void searchMatchesPlainScan()
+    {
+        ItemCatalog c;
+        QVERIFY(c.registry.loadFromHeader(headerPath));
+        const QString letters = QStringLiteral("aBcÉç_9\uFFFF");
+        quint32 seed = 99;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(n));
+        };
+        const QStringList needles{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("9"),
+                                  QStringLiteral("ç_"), QStringLiteral("1"), QStringLiteral("é9"),
+                                  QStringLiteral("\uFFFF"), QStringLiteral("5\uFFFFa"), QStringLiteral("zz")};
+        auto check = [&] {
+            for (const QString& needle : needles) {
+                QList<int> expected;
+                for (int i = 0; i < c.items.size(); ++i) {
+                    const GameItem& item = c.items.at(i);
+                    if (QString::number(item.id).contains(needle.toLower())
+                        || item.name.toLower().contains(needle.toLower()))
+                        expected << i;
+                }
+                for (const int limit : {1, 7, 100000}) {
+                    QList<int> got;
+                    for (const GameItem* item : c.searchItems(needle, limit))
+                        got << int(item - c.items.constData());
+                    QCOMPARE(got, expected.mid(0, limit));
+                }
+            }
+        };
+        // First names without the index's separator (one scan of the whole
+        // text), then some with it (item by item).
+        for (int phase = 0; phase < 2; ++phase) {
+            for (int i = 0; i < 200; ++i) {
+                QString name;
+                for (int k = 1 + next(6); k > 0; --k)
+                    name += letters.at(next(phase == 0 ? letters.size() - 1 : letters.size()));
+                c.items.append(GameItem{});
+                c.items.last().id = 1 + next(60);
+                c.items.last().name = name;
+            }
+            check();
+        }
+        // findById gives the first item of an id, also for items added after the index was built.
+        for (int id = 0; id <= 62; ++id) {
+            const GameItem* first = nullptr;
+            for (const GameItem& item : c.items) {
+                if (item.id == id) {
+                    first = &item;
+                    break;
+                }
+            }
+            QCOMPARE(c.findById(id), first);
+        }
+        QVERIFY(c.parseLine(QStringLiteral("9001,Novo,1.0,1,0,0,0,0,0")));
+        QCOMPARE(c.findById(9001), &c.items.last());
+        QCOMPARE(c.searchItems(QStringLiteral("9001"), 5).size(), 1);
     }
 };
 

@@ -1,0 +1,141 @@
+#include "EffectSearchDialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "EffectRegistry.h"
+#include "QelTheme.h"
+
+namespace {
+
+void clearDefaults(QDialogButtonBox* box)
+{
+    for (QAbstractButton* b : box->buttons()) {
+        if (auto* pb = qobject_cast<QPushButton*>(b)) {
+            pb->setAutoDefault(false);
+            pb->setDefault(false);
+        }
+    }
+}
+
+// The current row only when the operator chose it: the list makes its first
+// row current (unselected) when it gains focus by Tab, and that row is
+// "0 — sem bonus", which must never replace a caller's effect unasked.
+const QListWidgetItem* chosenItem(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+} // namespace
+
+EffectSearchDialog::EffectSearchDialog(const EffectRegistry* registry, QWidget* parent)
+    : QDialog(parent)
+    , registry(registry)
+{
+    setWindowTitle(QStringLiteral("Escolher bonus (efeito)"));
+    resize(560, 460);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* info = new QLabel(QStringLiteral("Lista dos efeitos ADD (EF) usados em itens e recompensas. "
+                                           "Busque por codigo, constante ou nome."),
+                            this);
+    info->setWordWrap(true);
+    layout->addWidget(info);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Filtro:"), this));
+    filterEdit = new QLineEdit(this);
+    QelTheme::styleLineEdit(filterEdit, QelTheme::Search);
+    filterEdit->setPlaceholderText(QStringLiteral("Ex.: 61, dano, EF_HP, critico…"));
+    row->addWidget(filterEdit, 1);
+    layout->addLayout(row);
+
+    resultList = new QListWidget(this);
+    resultList->setObjectName(QStringLiteral("resultList"));
+    layout->addWidget(resultList, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+    clearDefaults(buttons);
+    layout->addWidget(buttons);
+
+    connect(filterEdit, &QLineEdit::textChanged, this, &EffectSearchDialog::onFilterChanged);
+    connect(resultList, &QListWidget::itemActivated, this, &EffectSearchDialog::onItemActivated);
+    connect(resultList, &QListWidget::itemDoubleClicked, this, &EffectSearchDialog::onAccept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &EffectSearchDialog::onAccept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    onFilterChanged(QString());
+}
+
+void EffectSearchDialog::setInitialFilter(const QString& text)
+{
+    if (filterEdit->text() == text)
+        onFilterChanged(text);
+    else
+        filterEdit->setText(text);
+}
+
+void EffectSearchDialog::onFilterChanged(const QString& text)
+{
+    resultList->clear();
+    selectedIndex = 0;
+    if (!registry)
+        return;
+    const QString filter = text.trimmed().toLower();
+    auto add = [&](const QString& label, int index) {
+        if (!filter.isEmpty() && !label.toLower().contains(filter))
+            return;
+        auto* item = new QListWidgetItem(label);
+        item->setData(Qt::UserRole, index);
+        resultList->addItem(item);
+    };
+    add(QStringLiteral("0 — (sem bonus / nenhum efeito)"), 0);
+    for (const int index : registry->sortedIndices()) {
+        if (index <= 0)
+            continue;
+        add(QStringLiteral("%1 — %2 — %3")
+                .arg(QString::number(index), registry->nameForIndex(index), registry->friendlyLabel(index)),
+            index);
+    }
+    if (resultList->count() == 1)
+        resultList->setCurrentRow(0);
+}
+
+void EffectSearchDialog::onItemActivated()
+{
+    if (const QListWidgetItem* item = chosenItem(resultList))
+        selectedIndex = item->data(Qt::UserRole).toInt();
+}
+
+void EffectSearchDialog::onAccept()
+{
+    const QListWidgetItem* item = chosenItem(resultList);
+    if (!item)
+        return;
+    selectedIndex = item->data(Qt::UserRole).toInt();
+    accept();
+}
+
+void EffectSearchDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void EffectSearchDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    clearDefaults(findChild<QDialogButtonBox*>(QStringLiteral("buttons")));
+}

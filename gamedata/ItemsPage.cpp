@@ -1,0 +1,67 @@
+#include "ItemsPage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppSettings.h"
+#include "Dialogs.h"
+#include "ItemBrowserWidget.h"
+#include "QelTheme.h"
+
+ItemsPage::ItemsPage(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 12);
+
+    auto* title = new QLabel(QStringLiteral("Catálogo de Itens"), this);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    layout->addWidget(title);
+
+    auto* subtitle = new QLabel(QStringLiteral("Lista completa do <code>ItemList.csv</code> com todos os campos e "
+                                               "códigos ADD (EF) do <code>ItemEffect.h</code>."),
+                                this);
+    subtitle->setObjectName(QStringLiteral("AppSubtitle"));
+    subtitle->setTextFormat(Qt::RichText);
+    subtitle->setWordWrap(true);
+    layout->addWidget(subtitle);
+
+    auto* row = new QHBoxLayout;
+    auto* reloadButton = new QPushButton(QStringLiteral("Recarregar ItemList.csv"), this);
+    reloadButton->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#3d8fd4")));
+    row->addWidget(reloadButton);
+    pathLabel = new QLabel(this);
+    pathLabel->setObjectName(QStringLiteral("pathLabel"));
+    pathLabel->setStyleSheet(QStringLiteral("color: #6a6a88; font-size: 11px;"));
+    pathLabel->setTextFormat(Qt::PlainText);
+    pathLabel->setWordWrap(true);
+    row->addWidget(pathLabel, 1);
+    layout->addLayout(row);
+
+    browser = new ItemBrowserWidget(this);
+    layout->addWidget(browser, 1);
+
+    connect(reloadButton, &QPushButton::clicked, this, &ItemsPage::reload);
+    connect(browser, &ItemBrowserWidget::statusChanged, this, &ItemsPage::logMessage);
+}
+
+void ItemsPage::reload()
+{
+    AppSettings* settings = AppSettings::instance();
+    settings->load();
+    const QString listPath = settings->itemListPath();
+    const QString effectPath = settings->itemEffectPath();
+    pathLabel->setText(QStringLiteral("CSV: %1 · EF: %2").arg(listPath, effectPath));
+
+    // The browser must not show items while the catalogue replaces them.
+    browser->setCatalog(nullptr);
+    if (catalog.load(listPath, effectPath)) {
+        browser->setCatalog(&catalog);
+        emit logMessage(QStringLiteral("ItemList carregado: %1 itens").arg(catalog.items.size()));
+        return;
+    }
+    emit logMessage(QStringLiteral("Erro: ") + catalog.lastError);
+    Dialogs::warning(this, QStringLiteral("ItemList.csv"), catalog.lastError);
+}
