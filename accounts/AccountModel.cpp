@@ -149,6 +149,19 @@ QStringList AccountModel::listAccounts(const QString& filter) const
     return out;
 }
 
+QStringList AccountModel::filterAccountNames(const QStringList& names, const QString& filter)
+{
+    const QString f = filter.trimmed().toLower();
+    if (f.isEmpty())
+        return names;
+    QStringList out;
+    for (const QString& n : names) {
+        if (n.toLower().contains(f))
+            out.append(n);
+    }
+    return out;
+}
+
 bool AccountModel::load(const QString& accountName)
 {
     lastError.clear();

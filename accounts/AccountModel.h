@@ -83,6 +83,9 @@ public:
     void setAccountRoot(const QString& root);
 
     QStringList listAccounts(const QString& filter) const;
+    // The names that contain the filter (trimmed, any case), in their order;
+    // every name for a blank filter. For a list read once and filtered often.
+    static QStringList filterAccountNames(const QStringList& names, const QString& filter);
 
     bool load(const QString& name);
     bool loadFromDisk(const QString& name);

@@ -150,6 +150,41 @@ QByteArray demoCharBin(int index, int slot, DemoRandom& r)
     return data;
 }
 
+// Stand-in for the server's account tool, for a machine without the real
+// one: "accountcreater USER PASSWORD" run in the DataServer folder makes
+// account/BUCKET/USER with an Account.bin holding the login and the password
+// and four empty character files, in the layout the account model reads.
+QByteArray demoAccountCreaterScript()
+{
+    QByteArray body =
+        "# Demo stand-in for accountcreater: accountcreater USUARIO SENHA, in the DataServer folder.\n"
+        "export LC_ALL=C\n"
+        "if [ $# -ne 2 ]; then echo 'uso: accountcreater USUARIO SENHA' >&2; exit 2; fi\n"
+        "user=$1\n"
+        "pass=$2\n"
+        "case \"$user\" in ''|*[!A-Za-z0-9]*) echo \"Usuario invalido: $user\" >&2; exit 1;; esac\n"
+        "if [ ${#user} -gt @NAMEMAX@ ]; then echo \"Usuario com mais de @NAMEMAX@ letras\" >&2; exit 1; fi\n"
+        "if [ -z \"$pass\" ] || [ ${#pass} -gt @PASSMAX@ ]; then echo 'Senha vazia ou longa demais' >&2; exit 1; fi\n"
+        "name=${user^^}\n"
+        "case \"${name:0:1}\" in [A-Z]) bucket=${name:0:1};; *) bucket=etc;; esac\n"
+        "dir=account/$bucket/$name\n"
+        "if [ -e \"$dir/Account.bin\" ]; then echo \"Conta $name ja existe.\" >&2; exit 1; fi\n"
+        "mkdir -p \"$dir/Chars\" || exit 1\n"
+        "put() { printf '%s' \"$2\" | dd of=\"$1\" bs=1 seek=\"$3\" conv=notrunc status=none; }\n"
+        "head -c @ACCOUNTSIZE@ /dev/zero > \"$dir/Account.bin\" || exit 1\n"
+        "put \"$dir/Account.bin\" \"$name\" @LOGIN@ || exit 1\n"
+        "put \"$dir/Account.bin\" \"$pass\" @PASSWORD@ || exit 1\n"
+        "for i in 0 1 2 3; do head -c @CHARSIZE@ /dev/zero > \"$dir/Chars/$i.bin\" || exit 1; done\n"
+        "echo \"Conta $name criada.\"\n";
+    body.replace("@NAMEMAX@", QByteArray::number(AccountModel::kLoginWidth - 1));
+    body.replace("@PASSMAX@", QByteArray::number(AccountModel::kPasswordWidth - 1));
+    body.replace("@ACCOUNTSIZE@", QByteArray::number(AccountModel::kAccountSize));
+    body.replace("@LOGIN@", QByteArray::number(AccountModel::kLoginOffset));
+    body.replace("@PASSWORD@", QByteArray::number(AccountModel::kPasswordOffset));
+    body.replace("@CHARSIZE@", QByteArray::number(AccountModel::kCharSize));
+    return body;
+}
+
 } // namespace
 
 bool writeDemoAccounts(const DemoOptions& options, QString* error)
@@ -166,5 +201,5 @@ bool writeDemoAccounts(const DemoOptions& options, QString* error)
                 return false;
         }
     }
-    return true;
+    return demoWriteScript(options.root + QStringLiteral("/DataServer/accountcreater"), demoAccountCreaterScript(), error);
 }
