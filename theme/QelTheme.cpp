@@ -90,6 +90,9 @@ const char kDarkInputs[] =
     "QSpinBox#QelInput::up-button, QSpinBox#QelInput::down-button { background: #353550; border: none; width: 18px; border-radius: 4px; }\n"
     "QSpinBox#QelInput::up-button:hover, QSpinBox#QelInput::down-button:hover { background: #454568; }\n"
     "QComboBox#QelInput::drop-down { border: none; width: 28px; background: transparent; }\n"
+    "QSpinBox#QelInput::up-arrow { image: url(:/qel/theme/arrow-up-dark.png); width: 10px; height: 6px; }\n"
+    "QSpinBox#QelInput::down-arrow { image: url(:/qel/theme/arrow-down-dark.png); width: 10px; height: 6px; }\n"
+    "QComboBox#QelInput::down-arrow { image: url(:/qel/theme/arrow-down-dark.png); width: 10px; height: 6px; }\n"
     "QComboBox#QelInput QAbstractItemView { background: #252538; color: #e8e8f0; selection-background-color: #4a6090; "
     "border: 1px solid #3d3d58; border-radius: 6px; padding: 4px; }\n";
 
@@ -136,7 +139,11 @@ const char kLightInputs[] =
     "QTextEdit#QelTextArea:focus { border: 2px solid #007AFF; padding: 9px 13px; }\n"
     "QSpinBox#QelInput::up-button, QSpinBox#QelInput::down-button { background: #E5E5EA; border: none; width: 18px; border-radius: 4px; }\n"
     "QSpinBox#QelInput::up-button:hover, QSpinBox#QelInput::down-button:hover { background: #D2D2D7; }\n"
-    "QComboBox#QelInput::drop-down { border: none; width: 28px; background: transparent; }\n";
+    "QComboBox#QelInput::drop-down { border: none; width: 28px; background: transparent; }\n"
+    "QSpinBox#QelInput::up-arrow { image: url(:/qel/theme/arrow-up-light.png); width: 10px; height: 6px; }\n"
+    "QSpinBox#QelInput::down-arrow { image: url(:/qel/theme/arrow-down-light.png); width: 10px; height: 6px; }\n"
+    "QComboBox#QelInput::down-arrow { image: url(:/qel/theme/arrow-down-light.png); width: 10px; height: 6px; }\n";
+
 
 // ---- global sheet, components ---------------------------------------------
 // Widgets that many pages share and that look the same wherever they are: the

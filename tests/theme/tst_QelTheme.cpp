@@ -342,8 +342,8 @@ void TestQelTheme::globalSheetOrder_data()
     QTest::addColumn<int>("inputRules");
     QTest::addColumn<QString>("lastGeneral");
     QTest::addColumn<int>("componentRules");
-    QTest::newRow("dark") << int(QelTheme::Dark) << 31 << 19 << "QToolTip" << 8;
-    QTest::newRow("light") << int(QelTheme::Light) << 19 << 14 << "QHeaderView::section" << 8;
+    QTest::newRow("dark") << int(QelTheme::Dark) << 31 << 22 << "QToolTip" << 8;
+    QTest::newRow("light") << int(QelTheme::Light) << 19 << 17 << "QHeaderView::section" << 8;
 }
 
 void TestQelTheme::globalSheetOrder()
