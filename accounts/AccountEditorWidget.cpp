@@ -12,6 +12,7 @@
 #include "WheelGuard.h"
 
 #include <QFormLayout>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -119,21 +120,9 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     splitter->addWidget(left);
 
     auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
+    rightPane = right;
+    rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(8, 0, 0, 0);
-    mainTabs = new QTabWidget(right);
-    mainTabs->setObjectName(QStringLiteral("mainTabs"));
-    mainTabs->addTab(buildAccountTab(), QStringLiteral("Conta"));
-    bankTable = makeItemTable(AccountModel::kBankSlots, QStringLiteral("bankTable"));
-    mainTabs->addTab(bankTable, QStringLiteral("Banco"));
-    characterTabs = new QTabWidget(mainTabs);
-    characterTabs->setObjectName(QStringLiteral("characterTabs"));
-    for (int c = 0; c < kCharacterSlots; ++c)
-        characterTabs->addTab(buildCharacterTab(c), QStringLiteral("Char %1").arg(c));
-    mainTabs->addTab(characterTabs, QStringLiteral("Personagens"));
-    effectCodes = new EffectCodesWidget(mainTabs);
-    mainTabs->addTab(effectCodes, QStringLiteral("Códigos EF"));
-    rightLayout->addWidget(mainTabs, 1);
     statusLabel = new QLabel(QStringLiteral("Selecione uma conta."), right);
     statusLabel->setObjectName(QStringLiteral("editorStatus"));
     statusLabel->setWordWrap(true);
@@ -152,8 +141,35 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     connect(clearButton, &QPushButton::clicked, this, &AccountEditorWidget::onClearItem);
     connect(filterEdit, &QLineEdit::textChanged, this, &AccountEditorWidget::onAccountFilterChanged);
     connect(accountList, &QListWidget::currentRowChanged, this, &AccountEditorWidget::onAccountSelected);
+}
 
+void AccountEditorWidget::ensureTabs()
+{
+    if (mainTabs)
+        return;
+    mainTabs = new QTabWidget(rightPane);
+    mainTabs->setObjectName(QStringLiteral("mainTabs"));
+    mainTabs->addTab(buildAccountTab(), QStringLiteral("Conta"));
+    bankTable = makeItemTable(AccountModel::kBankSlots, QStringLiteral("bankTable"));
+    mainTabs->addTab(bankTable, QStringLiteral("Banco"));
+    characterTabs = new QTabWidget(mainTabs);
+    characterTabs->setObjectName(QStringLiteral("characterTabs"));
+    for (int c = 0; c < kCharacterSlots; ++c)
+        characterTabs->addTab(buildCharacterTab(c), QStringLiteral("Char %1").arg(c));
+    mainTabs->addTab(characterTabs, QStringLiteral("Personagens"));
+    effectCodes = new EffectCodesWidget(mainTabs);
+    effectCodes->setRegistry(itemCatalog ? &itemCatalog->registry : nullptr);
+    mainTabs->addTab(effectCodes, QStringLiteral("Códigos EF"));
+    rightLayout->insertWidget(0, mainTabs, 1);
+    if (catalogsGiven)
+        refreshSkillsUi();
     filled = formFromUi();
+}
+
+void AccountEditorWidget::showEvent(QShowEvent* event)
+{
+    ensureTabs();
+    QWidget::showEvent(event);
 }
 
 QWidget* AccountEditorWidget::buildAccountTab()
@@ -270,13 +286,16 @@ void AccountEditorWidget::setAccountRoot(const QString& root)
 void AccountEditorWidget::setItemCatalog(const ItemCatalog* catalog)
 {
     itemCatalog = catalog;
-    effectCodes->setRegistry(catalog ? &catalog->registry : nullptr);
+    catalogsGiven = true;
+    if (effectCodes)
+        effectCodes->setRegistry(catalog ? &catalog->registry : nullptr);
     refreshSkillsUi();
 }
 
 void AccountEditorWidget::setSkillCatalog(const SkillCatalog* catalog)
 {
     skillCatalog = catalog;
+    catalogsGiven = true;
     refreshSkillsUi();
 }
 
@@ -341,6 +360,7 @@ void AccountEditorWidget::loadAccount(const QString& name)
 
 void AccountEditorWidget::fillFromModel()
 {
+    ensureTabs();
     updating = true;
     const AccountForm form = AccountFormReader::formFromModel(model);
     passwordEdit->setText(form.password);
@@ -380,6 +400,8 @@ void AccountEditorWidget::fillFromModel()
 
 void AccountEditorWidget::clearAccountView()
 {
+    if (!mainTabs)
+        return; // nothing shown yet
     updating = true;
     passwordEdit->clear();
     userLabel->setText(QStringLiteral("-"));
@@ -475,6 +497,8 @@ void AccountEditorWidget::onItemCellChanged(int row, int column)
 
 QTableWidget* AccountEditorWidget::currentItemTable() const
 {
+    if (!mainTabs)
+        return nullptr;
     QWidget* current = mainTabs->currentWidget();
     if (current == bankTable)
         return bankTable;
@@ -555,6 +579,8 @@ QList<QStringList> AccountEditorWidget::tableTexts(const QTableWidget* table)
 AccountForm AccountEditorWidget::formFromUi() const
 {
     AccountForm form;
+    if (!mainTabs)
+        return form;
     form.password = passwordEdit->text();
     form.cash = cashSpin->value();
     form.bankGold = bankGoldSpin->value();

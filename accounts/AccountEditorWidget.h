@@ -18,6 +18,7 @@ class QListWidget;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 class SkillCatalog;
 
 // The "Editor" tab of the accounts page: the accounts under the account root,
@@ -48,12 +49,22 @@ public:
     // The status line (red for an error); every text is also logMessage.
     void setStatus(const QString& text, bool isError);
 
+    // The tabs of the account (bank, four characters with their equipment,
+    // inventory and skills, effect codes) are built when first shown or
+    // first needed, so the window's start-up does not pay for them; the list
+    // and the catalogues are taken at once.
+    void ensureTabs();
+    bool tabsBuilt() const { return mainTabs != nullptr; }
+
     static QString sephiraSkillLabel(int skillId, const SkillCatalog* catalog);
     void refreshSkillsUi();
     void updateSkillClassHint(int slot);
 
 Q_SIGNALS:
     void logMessage(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
     void onAccountFilterChanged(const QString& text);
@@ -84,6 +95,7 @@ private:
     QString accountRoot;
     std::function<bool()> dataServerRunning;
     bool updating = false;
+    bool catalogsGiven = false; // the skills tabs are labelled from them once built
     // The account list as last read from the root; the filter works on it.
     QStringList allAccounts;
     // What the widgets were filled with; a save writes back only what differs.
@@ -92,6 +104,8 @@ private:
     QLabel* rootLabel = nullptr;
     QLineEdit* filterEdit = nullptr;
     QListWidget* accountList = nullptr;
+    QWidget* rightPane = nullptr;
+    QVBoxLayout* rightLayout = nullptr;
     QTabWidget* mainTabs = nullptr;
     QLabel* statusLabel = nullptr;
     QLabel* userLabel = nullptr;

@@ -142,6 +142,7 @@ private Q_SLOTS:
         editor->setSkillCatalog(&skills);
         editor->setAccountRoot(root);
         editor->resize(1000, 700);
+        editor->ensureTabs(); // as when the page is first shown
     }
 
     void cleanup()
@@ -154,6 +155,11 @@ private Q_SLOTS:
     {
         AccountEditorWidget fresh;
         QCOMPARE(fresh.findChild<QLabel*>(QStringLiteral("editorStatus"))->text(), QStringLiteral("Selecione uma conta."));
+        // The account's tabs wait for the first show.
+        QVERIFY(!fresh.tabsBuilt());
+        QVERIFY(!fresh.findChild<QTabWidget*>(QStringLiteral("mainTabs")));
+        fresh.show();
+        QVERIFY(fresh.tabsBuilt());
         QStringList tabs;
         auto* main = fresh.findChild<QTabWidget*>(QStringLiteral("mainTabs"));
         for (int i = 0; i < main->count(); ++i)

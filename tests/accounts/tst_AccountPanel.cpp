@@ -107,6 +107,7 @@ private Q_SLOTS:
         panel->setAccountRoot(accountRoot());
         panel->setAccountCreaterPath(QString());
         panel->reloadCatalogs();
+        panel->findChild<AccountEditorWidget*>()->ensureTabs(); // as when the editor is first shown
     }
 
     void cleanup()
