@@ -90,7 +90,8 @@ bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 
     nameLookup.clear();
     spellings.clear();
-    itemIndex.rebuild(items);
+    // The lookup index was cleared above; the first lookup or search builds
+    // it, so a catalogue nobody searches costs nothing more at start-up.
     if (items.isEmpty()) {
         // A readable list without a single usable line is a failure too; say so.
         lastError = QStringLiteral("Nenhum item em %1").arg(csvPath);
@@ -203,8 +204,9 @@ int ItemCatalog::effectIndex(QStringView name) const
 
 const ItemCatalogIndex& ItemCatalog::lookup() const
 {
-    // Built by load; rebuilt here only when items were added or removed
-    // since (parseLine, or code that fills items itself).
+    // Built on first use after a load (which clears it), and again when
+    // items were added or removed since (parseLine, or code that fills items
+    // itself).
     if (itemIndex.itemCount() != items.size())
         itemIndex.rebuild(items);
     return itemIndex;
