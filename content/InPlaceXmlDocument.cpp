@@ -1,5 +1,9 @@
 #include "InPlaceXmlDocument.h"
 
+#include "SafeFile.h"
+
+#include <QFileInfo>
+
 #include <QDomNamedNodeMap>
 #include <QXmlStreamReader>
 
@@ -293,4 +297,34 @@ QByteArray InPlaceXmlDocument::toBytes() const
     if (byteOrderMark)
         bytes.prepend("\xEF\xBB\xBF");
     return bytes;
+}
+
+bool InPlaceXmlDocument::load(const QString& path, QString* error, bool* missing, QByteArray* bytes)
+{
+    if (missing)
+        *missing = false;
+    if (!QFileInfo::exists(path)) {
+        if (missing)
+            *missing = true;
+        if (error)
+            *error = QStringLiteral("Arquivo nao encontrado: %1").arg(path);
+        return false;
+    }
+    QByteArray data;
+    if (!SafeFile::read(path, &data)) {
+        if (error)
+            *error = QStringLiteral("Falha ao abrir %1").arg(path);
+        return false;
+    }
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!parse(data, &message, &line, &column)) {
+        if (error)
+            *error = QStringLiteral("XML invalido (%1:%2): %3").arg(line).arg(column).arg(message);
+        return false;
+    }
+    if (bytes)
+        *bytes = data;
+    return true;
 }

@@ -19,6 +19,12 @@ public:
     // column, when they are not well-formed XML; doc is empty then.
     bool parse(const QByteArray& bytes, QString* message = nullptr, int* line = nullptr, int* column = nullptr);
 
+    // Reads and parses the file. False with a Portuguese text in error:
+    // "Arquivo nao encontrado: %1" (and *missing true) when there is no file,
+    // "Falha ao abrir %1" when it cannot be read, "XML invalido (l:c): ..."
+    // when it is not well-formed. The bytes read go to bytes when given.
+    bool load(const QString& path, QString* error, bool* missing = nullptr, QByteArray* bytes = nullptr);
+
     // Replaces doc by a new document: the declaration <?xml version="1.0"?>
     // and an empty root element of that name.
     void create(const QString& rootName);

@@ -357,24 +357,10 @@ bool MissionsModel::load(const QString& path)
     sourceMissions.clear();
     fileMissing = false;
 
-    if (!QFileInfo::exists(path)) {
-        fileMissing = true;
-        lastError = QStringLiteral("Arquivo nao encontrado: %1").arg(path);
-        return false;
-    }
-    QByteArray bytes;
-    if (!SafeFile::read(path, &bytes)) {
-        lastError = QStringLiteral("Falha ao abrir %1").arg(path);
-        return false;
-    }
     InPlaceXmlDocument file;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!file.parse(bytes, &message, &line, &column)) {
-        lastError = QStringLiteral("XML invalido (%1:%2): %3").arg(line).arg(column).arg(message);
+    QByteArray bytes;
+    if (!file.load(path, &lastError, &fileMissing, &bytes))
         return false;
-    }
     const QList<QDomElement> elements = InPlaceXmlEdit::children(file.doc.documentElement(), QStringLiteral("mission"));
     for (int i = 0; i < elements.size(); ++i) {
         MissionInfo m = parseMission(elements.at(i));
