@@ -106,18 +106,29 @@ DropManagerWidget::DropManagerWidget(QWidget* parent)
         "<code>/admin +reloadall</code> no jogo."));
     layout->addWidget(help);
 
+    // The tabs are in place before they are filled: moving filled pages
+    // into the tab widget would style them all again.
     tabs = new QTabWidget(this);
-    tabs->addTab(buildMobTab(), QStringLiteral("Drop por Mob"));
-    tabs->addTab(buildTaxTab(), QStringLiteral("Taxas Globais"));
-    tabs->addTab(buildBlockedTab(), QStringLiteral("Itens Bloqueados"));
     layout->addWidget(tabs, 1);
+    auto* mobPage = new QWidget;
+    auto* taxPage = new QWidget;
+    auto* blockedPage = new QWidget;
+    tabs->addTab(mobPage, QStringLiteral("Drop por Mob"));
+    tabs->addTab(taxPage, QStringLiteral("Taxas Globais"));
+    tabs->addTab(blockedPage, QStringLiteral("Itens Bloqueados"));
+    buildMobTab(mobPage);
+    buildTaxTab(taxPage);
+    buildBlockedTab(blockedPage);
 }
 
 DropManagerWidget::~DropManagerWidget() = default;
 
-QWidget* DropManagerWidget::buildMobTab()
+void DropManagerWidget::buildMobTab(QWidget* page)
 {
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, page);
+    pageLayout->addWidget(splitter);
 
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
@@ -180,12 +191,10 @@ QWidget* DropManagerWidget::buildMobTab()
     connect(copy, &QPushButton::clicked, this, &DropManagerWidget::onCopyFromMob);
     connect(save, &QPushButton::clicked, this, &DropManagerWidget::onSaveMob);
     connect(slotTable, &QTableWidget::cellChanged, this, &DropManagerWidget::onMobTableChanged);
-    return splitter;
 }
 
-QWidget* DropManagerWidget::buildTaxTab()
+void DropManagerWidget::buildTaxTab(QWidget* page)
 {
-    auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* label = new QLabel(page);
     label->setTextFormat(Qt::RichText);
@@ -220,12 +229,10 @@ QWidget* DropManagerWidget::buildTaxTab()
     connect(rare, &QPushButton::clicked, this, &DropManagerWidget::onTaxPresetRare);
     connect(save, &QPushButton::clicked, this, &DropManagerWidget::onSaveTaxes);
     connect(taxTable, &QTableWidget::cellChanged, this, &DropManagerWidget::onTaxTableChanged);
-    return page;
 }
 
-QWidget* DropManagerWidget::buildBlockedTab()
+void DropManagerWidget::buildBlockedTab(QWidget* page)
 {
-    auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* label = new QLabel(page);
     label->setTextFormat(Qt::RichText);
@@ -253,7 +260,6 @@ QWidget* DropManagerWidget::buildBlockedTab()
     connect(remove, &QPushButton::clicked, this, &DropManagerWidget::onRemoveBlockedRow);
     connect(save, &QPushButton::clicked, this, &DropManagerWidget::onSaveBlocked);
     connect(blockedTable, &QTableWidget::cellChanged, this, &DropManagerWidget::onBlockedTableChanged);
-    return page;
 }
 
 // ------------------------------------------------------------------ feeding

@@ -69,9 +69,9 @@ private Q_SLOTS:
     void onRemoveBlockedRow();
 
 private:
-    QWidget* buildMobTab();
-    QWidget* buildTaxTab();
-    QWidget* buildBlockedTab();
+    void buildMobTab(QWidget* page);
+    void buildTaxTab(QWidget* page);
+    void buildBlockedTab(QWidget* page);
     void loadSelectedMob();
     void rebuildMobList();
     void refreshMobTable();

@@ -170,9 +170,11 @@ void NpcEventEditorWidget::setupUi()
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* form = new QWidget(scroll);
+    auto* form = new QWidget(scroll->viewport());
     form->setObjectName(QStringLiteral("NpcEventForm"));
     form->setStyleSheet(QStringLiteral("QWidget#NpcEventForm { background: transparent; }"));
+    // In place before it is filled: moving a filled form styles it again.
+    scroll->setWidget(form);
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(4, 0, 8, 8);
     formLayout->setSpacing(12);
@@ -297,7 +299,6 @@ void NpcEventEditorWidget::setupUi()
     speechLayout->addWidget(speechEdit);
     formLayout->addWidget(speechGroup);
 
-    scroll->setWidget(form);
     layout->addWidget(scroll, 1);
 
     connect(blockList, &QListWidget::currentRowChanged, this, &NpcEventEditorWidget::onBlockChanged);
