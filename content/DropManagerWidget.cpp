@@ -7,6 +7,7 @@
 #include "ItemCatalog.h"
 #include "QelTheme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -166,16 +167,18 @@ void DropManagerWidget::buildMobTab(QWidget* page)
         setColumnWidthAtLeast(slotTable, c, 56);
     rightLayout->addWidget(slotTable, 1);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QGridLayout;
     auto* pick = makeButton(QStringLiteral("Buscar item…"), right);
     auto* clear = makeButton(QStringLiteral("Limpar slot"), right);
     auto* copy = makeButton(QStringLiteral("Copiar de outro mob…"), right);
     auto* save = makeButton(QStringLiteral("Salvar mob"), right, QStringLiteral("#50b86c"));
-    buttons->addWidget(pick);
-    buttons->addWidget(clear);
-    buttons->addWidget(copy);
-    buttons->addStretch(1);
-    buttons->addWidget(save);
+    // Two rows, so the slot side keeps its buttons whole at the window's
+    // smallest size.
+    buttons->addWidget(pick, 0, 0);
+    buttons->addWidget(clear, 0, 1);
+    buttons->addWidget(copy, 1, 0);
+    buttons->addWidget(save, 1, 1);
+    buttons->setColumnStretch(2, 1);
     rightLayout->addLayout(buttons);
 
     splitter->addWidget(left);
