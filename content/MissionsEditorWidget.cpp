@@ -4,14 +4,13 @@
 #include "ItemSearchDialog.h"
 
 #include "ApplyPipeline.h"
+#include "XmlFileSave.h"
 #include "Dialogs.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
-#include "SafeFile.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -915,34 +914,16 @@ void MissionsEditorWidget::fail(const QString& message)
 
 void MissionsEditorWidget::onSave()
 {
-    if (filePath.isEmpty()) {
-        fail(QStringLiteral("Nenhuma pasta do GameServer configurada: nada foi gravado.\n"
-                            "Defina a pasta do GameServer na pagina Configuracao."));
-        return;
-    }
-    if (loadFailed) {
-        fail(QStringLiteral("%1\n\nO arquivo existe mas nao pode ser lido; salvar agora o substituiria. "
-                            "Nada foi gravado: corrija o arquivo e use Recarregar.")
-                 .arg(model.lastError));
+    const QString refused = XmlFileSave::refusal(filePath, loadFailed, model.lastError);
+    if (!refused.isEmpty()) {
+        fail(refused);
         return;
     }
     applyFormToSelected();
 
-    const QString temporary = filePath + QStringLiteral(".tmp_qel");
-    QString error;
-    if (!model.save(temporary, &error)) {
-        fail(error);
-        return;
-    }
-    QByteArray bytes;
-    const bool readBack = SafeFile::read(temporary, &bytes, &error);
-    QFile::remove(temporary);
-    if (!readBack) {
-        fail(error);
-        return;
-    }
-
-    ApplyResult result = ApplyPipeline::writeWithBackup(filePath, bytes);
+    ApplyResult result = XmlFileSave::throughTemporary(
+        filePath, filePath + QStringLiteral(".tmp_qel"),
+        [this](const QString& path, QString* error) { return model.save(path, error); });
     result.reloadHint = ApplyPipeline::reloadHintFor(QStringLiteral("missions"));
     if (!result.ok) {
         fail(result.message);

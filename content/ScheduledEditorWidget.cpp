@@ -1,13 +1,12 @@
 #include "ScheduledEditorWidget.h"
 
 #include "ApplyPipeline.h"
+#include "XmlFileSave.h"
 #include "Dialogs.h"
 #include "QelTheme.h"
-#include "SafeFile.h"
 
 #include <QAbstractItemDelegate>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -179,33 +178,15 @@ void ScheduledEditorWidget::fail(const QString& message)
 void ScheduledEditorWidget::onSave()
 {
     commitOpenEditor();
-    if (filePath.isEmpty()) {
-        fail(QStringLiteral("Nenhuma pasta do GameServer configurada: nada foi gravado.\n"
-                            "Defina a pasta do GameServer na pagina Configuracao."));
-        return;
-    }
-    if (loadFailed) {
-        fail(QStringLiteral("%1\n\nO arquivo existe mas nao pode ser lido; salvar agora o substituiria. "
-                            "Nada foi gravado: corrija o arquivo e use Recarregar.")
-                 .arg(model.lastError));
+    const QString refused = XmlFileSave::refusal(filePath, loadFailed, model.lastError);
+    if (!refused.isEmpty()) {
+        fail(refused);
         return;
     }
 
-    const QString temporary = filePath + QStringLiteral(".tmp");
-    QString error;
-    if (!model.save(temporary, &error)) {
-        fail(error);
-        return;
-    }
-    QByteArray bytes;
-    const bool readBack = SafeFile::read(temporary, &bytes, &error);
-    QFile::remove(temporary);
-    if (!readBack) {
-        fail(error);
-        return;
-    }
-
-    ApplyResult result = ApplyPipeline::writeWithBackup(filePath, bytes);
+    ApplyResult result = XmlFileSave::throughTemporary(
+        filePath, filePath + QStringLiteral(".tmp"),
+        [this](const QString& path, QString* error) { return model.save(path, error); });
     result.reloadHint = ApplyPipeline::reloadHintFor(QStringLiteral("scheduled"));
     if (!result.ok) {
         fail(result.message);
