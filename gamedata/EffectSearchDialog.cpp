@@ -10,19 +10,10 @@
 #include <QVBoxLayout>
 
 #include "EffectRegistry.h"
+#include "PickerButtons.h"
 #include "QelTheme.h"
 
 namespace {
-
-void clearDefaults(QDialogButtonBox* box)
-{
-    for (QAbstractButton* b : box->buttons()) {
-        if (auto* pb = qobject_cast<QPushButton*>(b)) {
-            pb->setAutoDefault(false);
-            pb->setDefault(false);
-        }
-    }
-}
 
 // The current row only when the operator chose it: the list makes its first
 // row current (unselected) when it gains focus by Tab, and that row is
@@ -61,10 +52,7 @@ EffectSearchDialog::EffectSearchDialog(const EffectRegistry* registry, QWidget* 
     resultList->setObjectName(QStringLiteral("resultList"));
     layout->addWidget(resultList, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("buttons"));
-    buttons->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
-    clearDefaults(buttons);
+    auto* buttons = PickerButtons::create(this);
     layout->addWidget(buttons);
 
     connect(filterEdit, &QLineEdit::textChanged, this, &EffectSearchDialog::onFilterChanged);
@@ -137,5 +125,5 @@ void EffectSearchDialog::keyPressEvent(QKeyEvent* event)
 void EffectSearchDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    clearDefaults(findChild<QDialogButtonBox*>(QStringLiteral("buttons")));
+    PickerButtons::clearDefaults(this);
 }

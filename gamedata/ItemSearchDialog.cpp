@@ -10,23 +10,12 @@
 #include <QVBoxLayout>
 
 #include "ItemCatalog.h"
+#include "PickerButtons.h"
 #include "QelTheme.h"
 
 namespace {
 
 constexpr int kMaxHits = 500;
-
-// Enter must never press a button of the pickers: no default, no
-// auto-default.
-void clearDefaults(QDialogButtonBox* box)
-{
-    for (QAbstractButton* b : box->buttons()) {
-        if (auto* pb = qobject_cast<QPushButton*>(b)) {
-            pb->setAutoDefault(false);
-            pb->setDefault(false);
-        }
-    }
-}
 
 } // namespace
 
@@ -50,10 +39,7 @@ ItemSearchDialog::ItemSearchDialog(const ItemCatalog* catalog, QWidget* parent)
     resultList->setObjectName(QStringLiteral("resultList"));
     layout->addWidget(resultList, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("buttons"));
-    buttons->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
-    clearDefaults(buttons);
+    auto* buttons = PickerButtons::create(this);
     layout->addWidget(buttons);
 
     connect(filterEdit, &QLineEdit::textChanged, this, &ItemSearchDialog::onFilterChanged);
@@ -127,5 +113,5 @@ void ItemSearchDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // The button box makes its Ok button the default when it is shown.
-    clearDefaults(findChild<QDialogButtonBox*>(QStringLiteral("buttons")));
+    PickerButtons::clearDefaults(this);
 }
