@@ -8,6 +8,7 @@
 #include "SkillEntry.h"
 
 class ElidedLabel;
+class FirstShowBuilder;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -99,7 +100,7 @@ private:
     QList<SkillEntry> skills;
     QString csvPath;
     int currentIndex = -1;
-    bool built = false;
+    FirstShowBuilder* firstShow = nullptr;
     bool updating = false;
     bool loadingForm = false;
     bool statusIsError = false;
