@@ -55,10 +55,18 @@ int toInt16(QStringView text)
 
 } // namespace
 
+QString ItemCatalog::failureText() const
+{
+    if (!lastError.isEmpty() || listWithoutItems.isEmpty())
+        return lastError;
+    return QStringLiteral("Nenhum item em %1").arg(listWithoutItems);
+}
+
 bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 {
     items.clear();
     lastError.clear();
+    listWithoutItems.clear();
     itemIndex.clear();
 
     if (!registry.loadFromHeader(headerPath)) {
@@ -93,8 +101,9 @@ bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
     // The lookup index was cleared above; the first lookup or search builds
     // it, so a catalogue nobody searches costs nothing more at start-up.
     if (items.isEmpty()) {
-        // A readable list without a single usable line is a failure too; say so.
-        lastError = QStringLiteral("Nenhum item em %1").arg(csvPath);
+        // A readable list without a single usable line is a failure too,
+        // with no error text of its own; failureText() says what it was.
+        listWithoutItems = csvPath;
         return false;
     }
     return true;

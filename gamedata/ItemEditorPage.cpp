@@ -363,11 +363,17 @@ bool ItemEditorPage::exportBin(const QString& path)
         emit statusMessage(text);
         return false;
     }
-    setStatus(QStringLiteral("ItemList.bin exportado (%1 itens, %2 bytes, XOR 0x%3)")
-                  .arg(model->entryCount())
-                  .arg(ItemFiles::kBinSize)
-                  .arg(ClientTableCipher::keyHex()),
-              sheet(kStyleDone));
+    QString text = QStringLiteral("ItemList.bin exportado (%1 itens, %2 bytes, XOR 0x%3)")
+                       .arg(model->entryCount())
+                       .arg(ItemFiles::kBinSize)
+                       .arg(ClientTableCipher::keyHex());
+    // The table has room for ids 0 to 6499 only: say what it left out.
+    const int outside = ItemFiles::countOutsideTable(model->entries());
+    if (outside > 0)
+        text += QLatin1Char(' ')
+                + counted(outside, "item com id fora de 0 a 6499 ficou de fora do arquivo.",
+                          "itens com id fora de 0 a 6499 ficaram de fora do arquivo.");
+    setStatus(text, sheet(kStyleDone));
     return true;
 }
 

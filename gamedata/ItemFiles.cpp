@@ -321,6 +321,16 @@ QByteArray ItemFiles::binImage(const QList<ItemEntry>& items)
     return buffer;
 }
 
+int ItemFiles::countOutsideTable(const QList<ItemEntry>& items)
+{
+    int outside = 0;
+    for (const ItemEntry& e : items) {
+        if (e.id < 0 || e.id >= kRecordCount)
+            ++outside;
+    }
+    return outside;
+}
+
 bool ItemFiles::exportBin(const QString& path, const QList<ItemEntry>& items, QString* error)
 {
     return SafeFile::write(path, binImage(items), error);

@@ -825,10 +825,17 @@ void SkillEditorPage::onExportBin()
         showStatus(QStringLiteral("Erro ao gravar SkillData.bin — %1").arg(error), StatusKind::Error);
         return;
     }
-    showPlainStatus(QStringLiteral("SkillData.bin exportado (%1 skills, %2 bytes, XOR 0x%3, passive+forceDamage)")
-                        .arg(skills.size())
-                        .arg(SkillFiles::kBinSize)
-                        .arg(key));
+    QString text = QStringLiteral("SkillData.bin exportado (%1 skills, %2 bytes, XOR 0x%3, passive+forceDamage)")
+                       .arg(skills.size())
+                       .arg(SkillFiles::kBinSize)
+                       .arg(key);
+    // The table has room for ids 0 to 255 only: say what it left out.
+    const int outside = SkillFiles::countOutsideTable(skills);
+    if (outside > 0)
+        text += QLatin1Char(' ')
+                + counted(outside, "skill com id fora de 0 a 255 ficou de fora do arquivo.",
+                          "skills com id fora de 0 a 255 ficaram de fora do arquivo.");
+    showPlainStatus(text);
 }
 
 void SkillEditorPage::onAddSkill()

@@ -315,6 +315,16 @@ QByteArray SkillFiles::binImage(const QList<SkillEntry>& skills)
     return buffer;
 }
 
+int SkillFiles::countOutsideTable(const QList<SkillEntry>& skills)
+{
+    int outside = 0;
+    for (const SkillEntry& s : skills) {
+        if (s.id < 0 || s.id >= kRecordCount)
+            ++outside;
+    }
+    return outside;
+}
+
 bool SkillFiles::exportBin(const QString& path, const QList<SkillEntry>& skills, QString* error)
 {
     return SafeFile::write(path, binImage(skills), error);

@@ -72,5 +72,7 @@ public:
 
     // The scrambled 26,624-byte client table of the skills with ids 0..255.
     static QByteArray binImage(const QList<SkillEntry>& skills);
+    // How many skills have an id outside 0..255, which the table leaves out.
+    static int countOutsideTable(const QList<SkillEntry>& skills);
     static bool exportBin(const QString& path, const QList<SkillEntry>& skills, QString* error = nullptr);
 };

@@ -518,9 +518,40 @@ private Q_SLOTS:
         const QString bin = QFileInfo(path).absolutePath() + QStringLiteral("/ItemList.bin");
         Dialogs::queuePath(bin);
         button(page, QStringLiteral("Exportar"))->click();
-        QCOMPARE(status(page)->text(), QStringLiteral("ItemList.bin exportado (3 itens, 910000 bytes, XOR 0x%1)")
+        // Item -7 has no record in the table: the file is made all the same,
+        // and the status says what it left out.
+        QCOMPARE(status(page)->text(), QStringLiteral("ItemList.bin exportado (3 itens, 910000 bytes, XOR 0x%1) "
+                                                      "1 item com id fora de 0 a 6499 ficou de fora do arquivo.")
                                            .arg(ClientTableCipher::keyHex()));
         QCOMPARE(TestFiles::read(bin), ItemFiles::binImage(page.tableModel()->entries()));
+    }
+
+    // A list larger than the table: the count of what was left out is the
+    // count of ids outside 0..6499; with none left out, nothing is added.
+    void exportSaysWhatWasLeftOut_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("all in the table") << 6500 << "";
+        QTest::newRow("ten times the table") << 65000 << " 58500 itens com id fora de 0 a 6499 ficaram de fora do arquivo.";
+    }
+
+    void exportSaysWhatWasLeftOut()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, tail);
+        QByteArray csv;
+        for (int id = 0; id < count; ++id)
+            csv += QByteArray::number(id) + ",Item,0.0,0,0,0,0,0,0,0\n";
+        const QString path = writeCsv(csv);
+        ItemEditorPage page;
+        page.loadCsv(path);
+        const QString bin = QFileInfo(path).absolutePath() + QStringLiteral("/ItemList.bin");
+        QVERIFY(page.exportBin(bin));
+        QCOMPARE(status(page)->text(),
+                 QStringLiteral("ItemList.bin exportado (%1 itens, 910000 bytes, XOR 0x%2)").arg(count).arg(ClientTableCipher::keyHex())
+                     + tail);
+        QCOMPARE(TestFiles::read(bin).size(), 910000);
     }
 
     void searchFindsIdsAndNames()

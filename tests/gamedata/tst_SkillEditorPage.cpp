@@ -946,7 +946,8 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(bin).size(), 26624);
         QCOMPARE(TestFiles::read(bin), SkillFiles::binImage(skills));
         QCOMPARE(status(&page)->text(),
-                 QStringLiteral("SkillData.bin exportado (260 skills, 26624 bytes, XOR 0x5A, passive+forceDamage)"));
+                 QStringLiteral("SkillData.bin exportado (260 skills, 26624 bytes, XOR 0x5A, passive+forceDamage) "
+                                "4 skills com id fora de 0 a 255 ficaram de fora do arquivo."));
     }
 
     // An export that cannot be written is shown in red.
