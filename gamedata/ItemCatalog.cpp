@@ -57,6 +57,13 @@ int toInt16(QStringView text)
 
 } // namespace
 
+QString ItemCatalog::failureText() const
+{
+    if (!lastError.isEmpty() || listWithoutItems.isEmpty())
+        return lastError;
+    return QStringLiteral("Nenhum item em %1").arg(listWithoutItems);
+}
+
 bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 {
     // A parse started ahead is waited for before the files are read, so it
@@ -86,6 +93,7 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
 {
     items.clear();
     lastError.clear();
+    listWithoutItems.clear();
     itemIndex.clear();
     idTable.clear();
     idTableCount = 0;
@@ -121,8 +129,14 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
     // first search, so a catalogue nobody searches costs nothing more.
     lookupTable();
     if (items.isEmpty()) {
+<<<<<<< HEAD
         // A readable list without a single usable line is a failure too; say so.
         lastError = QStringLiteral("Nenhum item em %1").arg(files.csvPath);
+=======
+        // A readable list without a single usable line is a failure too,
+        // with no error text of its own; failureText() says what it was.
+        listWithoutItems = csvPath;
+>>>>>>> main
         return false;
     }
     return true;

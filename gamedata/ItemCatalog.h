@@ -34,6 +34,10 @@ public:
     QList<const GameItem*> searchItems(const QString& text, int limit) const;
     // Label of an equipment position value.
     static QString describeEquipPos(int pos);
+    // Why the last load failed, to show after "Erro: ": lastError, or for a
+    // readable list without a single item (lastError then stays empty)
+    // "Nenhum item em %1" with the list's path. Empty after a good load.
+    QString failureText() const;
 
     // Reads one trimmed line of the item list; appends the item and returns
     // true when the line yields one.
@@ -64,4 +68,6 @@ private:
     mutable qsizetype idTableCount = 0;
     // Text lookups over items, built on the first search after a load.
     mutable ItemCatalogIndex itemIndex;
+    // The list the last load read without finding an item; empty otherwise.
+    QString listWithoutItems;
 };

@@ -91,6 +91,6 @@ void ItemsPage::reload()
         emit logMessage(QStringLiteral("ItemList carregado: %1 itens").arg(catalog.items.size()));
         return;
     }
-    emit logMessage(QStringLiteral("Erro: ") + catalog.lastError);
-    Dialogs::warning(this, QStringLiteral("ItemList.csv"), catalog.lastError);
+    emit logMessage(QStringLiteral("Erro: ") + catalog.failureText());
+    Dialogs::warning(this, QStringLiteral("ItemList.csv"), catalog.failureText());
 }

@@ -232,7 +232,8 @@ private Q_SLOTS:
         QTest::newRow("csv missing") << missing << headerPath << QStringLiteral("Não foi possível ler: %1").arg(missing);
         QTest::newRow("csv is a folder") << tmp.path() << headerPath
                                          << QStringLiteral("Não foi possível ler: %1").arg(tmp.path());
-        // Readable but without a single item: the error says so instead of staying empty.
+        // Readable but without a single item: no error text of its own; the
+        // text shown after "Erro: " says so instead of staying empty.
         QTest::newRow("csv without items") << empty << headerPath << QStringLiteral("Nenhum item em %1").arg(empty);
     }
 
@@ -246,8 +247,12 @@ private Q_SLOTS:
         QVERIFY(c.load(tmp.filePath(QStringLiteral("good.csv")), headerPath));
         QVERIFY(!c.load(csv, header));
         QVERIFY(c.items.isEmpty());
-        QCOMPARE(c.lastError, error);
-        QVERIFY(!c.lastError.isEmpty());
+        QCOMPARE(c.failureText(), error);
+        QVERIFY(!c.failureText().isEmpty());
+        if (QByteArray(QTest::currentDataTag()) == "csv without items")
+            QVERIFY(c.lastError.isEmpty());
+        else
+            QCOMPARE(c.lastError, error);
     }
 
     void emptyFileSaysNoItems()
@@ -255,9 +260,11 @@ private Q_SLOTS:
         ItemCatalog c;
         const QString csv = writeCsv("");
         QVERIFY(!c.load(csv, headerPath));
-        QCOMPARE(c.lastError, QStringLiteral("Nenhum item em %1").arg(csv));
+        QVERIFY(c.lastError.isEmpty());
+        QCOMPARE(c.failureText(), QStringLiteral("Nenhum item em %1").arg(csv));
         QVERIFY(c.load(writeCsv("1,A,1.0,1,0,0,0,0,0\n"), headerPath));
         QVERIFY(c.lastError.isEmpty());
+        QVERIFY(c.failureText().isEmpty());
     }
 
     void failedHeaderAfterSuccessEmptiesCatalogue()
