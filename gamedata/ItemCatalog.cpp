@@ -80,6 +80,7 @@ bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
     idTable = parsed->firstById;
     idTableCount = items.size();
     lastError = parsed->lastError;
+    listWithoutItems = parsed->listWithoutItems;
     itemIndex.clear();
     return parsed->ok;
 }
@@ -129,14 +130,9 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
     // first search, so a catalogue nobody searches costs nothing more.
     lookupTable();
     if (items.isEmpty()) {
-<<<<<<< HEAD
-        // A readable list without a single usable line is a failure too; say so.
-        lastError = QStringLiteral("Nenhum item em %1").arg(files.csvPath);
-=======
         // A readable list without a single usable line is a failure too,
         // with no error text of its own; failureText() says what it was.
-        listWithoutItems = csvPath;
->>>>>>> main
+        listWithoutItems = files.csvPath;
         return false;
     }
     return true;

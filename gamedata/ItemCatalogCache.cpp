@@ -55,5 +55,6 @@ ItemCatalogCache::Entry ItemCatalogCache::parse(const ItemCatalogFiles& files)
     entry.registry = catalog.registry;
     entry.firstById = catalog.idTable;
     entry.lastError = catalog.lastError;
+    entry.listWithoutItems = catalog.listWithoutItems;
     return entry;
 }

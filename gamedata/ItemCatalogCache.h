@@ -26,6 +26,7 @@ public:
         EffectRegistry registry;
         QHash<int, int> firstById;
         QString lastError;
+        QString listWithoutItems;
         bool ok = false;
     };
 
