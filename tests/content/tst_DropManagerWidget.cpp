@@ -13,7 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -64,7 +64,13 @@ class tst_DropManagerWidget : public QObject
         qFatal("no button %s", qPrintable(text));
         return nullptr;
     }
-    static QListWidget* mobList(QWidget* page) { return page->findChild<QListWidget*>(QStringLiteral("dropMobList")); }
+    static QListView* mobList(QWidget* page) { return page->findChild<QListView*>(QStringLiteral("dropMobList")); }
+    static int mobCount(QWidget* page) { return mobList(page)->model()->rowCount(); }
+    static QString mobText(QWidget* page, int row, int role = Qt::DisplayRole)
+    {
+        return mobList(page)->model()->index(row, 0).data(role).toString();
+    }
+    static int currentMobRow(QWidget* page) { return mobList(page)->currentIndex().row(); }
     static QTableWidget* slotTable(QWidget* page) { return page->findChild<QTableWidget*>(QStringLiteral("dropSlotTable")); }
     static QTableWidget* taxTable(QWidget* page) { return page->findChild<QTableWidget*>(QStringLiteral("dropTaxTable")); }
     static QTableWidget* blockedTable(QWidget* page) { return page->findChild<QTableWidget*>(QStringLiteral("dropBlockedTable")); }
@@ -73,17 +79,17 @@ class tst_DropManagerWidget : public QObject
     static QStringList listed(QWidget* page)
     {
         QStringList out;
-        for (int i = 0; i < mobList(page)->count(); ++i)
-            out << mobList(page)->item(i)->text();
+        for (int i = 0; i < mobCount(page); ++i)
+            out << mobText(page, i);
         return out;
     }
 
     static void select(QWidget* page, const QString& fileName)
     {
-        QListWidget* list = mobList(page);
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->data(Qt::UserRole).toString() == fileName) {
-                list->setCurrentRow(i);
+        QListView* list = mobList(page);
+        for (int i = 0; i < mobCount(page); ++i) {
+            if (mobText(page, i, Qt::UserRole) == fileName) {
+                list->setCurrentIndex(list->model()->index(i, 0));
                 return;
             }
         }
@@ -158,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(listed(&p.widget),
                  (QStringList{QStringLiteral("★ Alfa — Lv 5 — Alfa Lobo"), QStringLiteral("  beta — Lv 50 — Beta"),
                               QStringLiteral("  Gama — Lv 501 — Mercador"), QStringLiteral("  quebrado — Lv 9 — Q")}));
-        QCOMPARE(mobList(&p.widget)->currentRow(), -1);
+        QCOMPARE(currentMobRow(&p.widget), -1);
         QCOMPARE(p.spy.size(), 1);
         QCOMPARE(statuses(p.spy).last().text, QStringLiteral("Drop: 4 mobs em npc/, taxas e bloqueios carregados."));
         QVERIFY(!statuses(p.spy).last().isError);
@@ -193,10 +199,92 @@ private Q_SLOTS:
         open(p);
         p.widget.findChild<QLineEdit*>()->setText(text);
         QStringList shown;
-        for (int i = 0; i < mobList(&p.widget)->count(); ++i)
-            shown << mobList(&p.widget)->item(i)->data(Qt::UserRole).toString();
+        for (int i = 0; i < mobCount(&p.widget); ++i)
+            shown << mobText(&p.widget, i, Qt::UserRole);
         QCOMPARE(shown, files);
-        QCOMPARE(mobList(&p.widget)->currentRow(), -1);
+        QCOMPARE(currentMobRow(&p.widget), -1);
+    }
+
+    // Every typed character narrows the rows it had, every erased one
+    // widens them again: the list always holds what a fresh filter gives.
+    void filterWhileTyping()
+    {
+        Page p;
+        open(p);
+        const QStringList all = listed(&p.widget);
+        QLineEdit* edit = p.widget.findChild<QLineEdit*>();
+        const QString typed = QStringLiteral(" LV 50 ");
+        QStringList steps;
+        for (int n = 1; n <= typed.size(); ++n)
+            steps << typed.left(n);
+        for (int n = typed.size() - 1; n >= 0; --n)
+            steps << typed.left(n);
+        steps << QStringLiteral("a") << QStringLiteral("al") << QStringLiteral("l") << QStringLiteral("lv 5")
+              << QString();
+        for (const QString& text : steps) {
+            edit->setText(text);
+            const QString f = text.trimmed().toLower();
+            QStringList expect;
+            for (const QString& label : all) {
+                if (label.toLower().contains(f))
+                    expect << label;
+            }
+            QCOMPARE(listed(&p.widget), expect);
+        }
+        QCOMPARE(listed(&p.widget), all);
+    }
+
+    // A "%n" in a file name is shown as it is.
+    void labelsKeepPercentSigns_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("%1") << QStringLiteral("Lobo%1") << QByteArray("Lobo") << 40
+                            << QStringLiteral("  Lobo%1 — Lv 40 — Lobo");
+        QTest::newRow("%3") << QStringLiteral("Ur%3so") << QByteArray("Urso") << 7
+                            << QStringLiteral("  Ur%3so — Lv 7 — Urso");
+        QTest::newRow("in the name") << QStringLiteral("urso2") << QByteArray("Urso %1 %4") << 8
+                                     << QStringLiteral("  urso2 — Lv 8 — Urso %1 %4");
+    }
+
+    void labelsKeepPercentSigns()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, name);
+        QFETCH(int, level);
+        QFETCH(QString, label);
+        QVERIFY(TestFiles::write(npc(file), mobRecord(name, level)));
+        Page p;
+        open(p);
+        QVERIFY2(listed(&p.widget).contains(label), qPrintable(listed(&p.widget).join(QLatin1Char('|'))));
+        select(&p.widget, file);
+        QCOMPARE(p.widget.dropModel().currentMobFile, file);
+    }
+
+    // The backups saves leave beside a mob file are not listed as mobs.
+    void backupsAreNotListed()
+    {
+        Page p;
+        open(p);
+        const QStringList before = listed(&p.widget);
+        select(&p.widget, QStringLiteral("Alfa"));
+        typeInto(slotTable(&p.widget), 1, 1, QStringLiteral("412"));
+        button(&p.widget, QStringLiteral("Salvar mob"))->click();
+        QVERIFY(QFileInfo(npc(QStringLiteral("Alfa.bak"))).isFile());
+        QVERIFY(TestFiles::write(npc(QStringLiteral("beta.bak.20250102-030405")), mobRecord("Beta", 50)));
+        QVERIFY(TestFiles::write(npc(QStringLiteral("beta.bak.20250102-030405-2")), mobRecord("Beta", 50)));
+        p.widget.reload();
+        QCOMPARE(listed(&p.widget), before);
+        QCOMPARE(statuses(p.spy).last().text, QStringLiteral("Drop: 4 mobs em npc/, taxas e bloqueios carregados."));
+        QStringList offered;
+        p.widget.setSourceMobChooser([&](const QStringList& names, QWidget*) {
+            offered = names;
+            return QString();
+        });
+        button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click();
+        QCOMPARE(offered, (QStringList{"Alfa", "beta", "Gama", "quebrado"}));
     }
 
     void selectingAMobShowsItsSlots()
@@ -578,7 +666,7 @@ private Q_SLOTS:
         QVERIFY(s.isError);
         QCOMPARE(s.text, QStringLiteral("Pasta npc/ nao encontrada: %1")
                              .arg(QDir(release->gameServer()).filePath(QStringLiteral("npc"))));
-        QCOMPARE(mobList(&p.widget)->count(), 0);
+        QCOMPARE(mobCount(&p.widget), 0);
         QCOMPARE(taxTable(&p.widget)->item(0, 2)->text(), QStringLiteral("900")); // not reread
     }
 
@@ -620,7 +708,7 @@ private Q_SLOTS:
         const Status s = statuses(p.spy).last();
         QVERIFY(s.isError);
         QCOMPARE(s.text, QStringLiteral("Pasta GameServer nao configurada."));
-        QCOMPARE(mobList(&p.widget)->count(), 0);
+        QCOMPARE(mobCount(&p.widget), 0);
         button(&p.widget, QStringLiteral("Salvar gameconfig.txt"))->click();
         QCOMPARE(Dialogs::last().text, QStringLiteral("Pasta GameServer nao configurada."));
         button(&p.widget, QStringLiteral("Salvar BlockDropItem.txt"))->click();
