@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -746,6 +747,54 @@ private Q_SLOTS:
         QCOMPARE(blockedTable(&p.widget)->horizontalHeaderItem(1)->text(), QStringLiteral("Nome / nota"));
         QCOMPARE(p.widget.findChild<QLineEdit*>()->placeholderText(), QStringLiteral("Filtrar mob (nome, arquivo, level)…"));
         QCOMPARE(p.widget.findChild<QLineEdit*>()->objectName(), QStringLiteral("QelInputSearch"));
+    }
+
+    // At the room the hub gives the page in the smallest and in the start
+    // window, in both looks: every slot column in view without a sideways
+    // scroll, more rows than the mob list's old share left, the mob list at
+    // no less than its minimum and narrower than the slot side.
+    void slotTableFitsThePage_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("dark 1100x740") << int(QelTheme::Dark) << QSize(666, 396) << 6;
+        QTest::newRow("light 1100x740") << int(QelTheme::Light) << QSize(666, 396) << 6;
+        QTest::newRow("dark 1320x860") << int(QelTheme::Dark) << QSize(886, 516) << 11;
+        QTest::newRow("light 1320x860") << int(QelTheme::Light) << QSize(886, 516) << 11;
+    }
+
+    void slotTableFitsThePage()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        QFETCH(int, rows);
+        QelTheme::apply(*qApp, QelTheme::Mode(mode));
+        {
+            Page p;
+            open(p);
+            p.widget.resize(size);
+            p.widget.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&p.widget));
+            select(&p.widget, QStringLiteral("Alfa"));
+            QTableWidget* t = slotTable(&p.widget);
+            QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
+            const int right = t->columnViewportPosition(8) + t->columnWidth(8);
+            QVERIFY2(right <= t->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(right).arg(t->viewport()->width())));
+            for (int c = 0; c < t->columnCount(); ++c)
+                QVERIFY2(t->columnWidth(c) >= t->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(t->horizontalHeaderItem(c)->text()));
+            int whole = 0;
+            while (whole < t->rowCount()
+                   && t->rowViewportPosition(whole) + t->rowHeight(whole) <= t->viewport()->height())
+                ++whole;
+            QVERIFY2(whole >= rows, qPrintable(QString::number(whole)));
+            QListView* list = mobList(&p.widget);
+            QVERIFY(list->width() >= 220);
+            QVERIFY(list->width() < t->width());
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        }
+        qApp->setStyleSheet(QString());
     }
 
     // In the dark look (bold, padded headers) no column header is cut.
