@@ -1,5 +1,7 @@
 #include "ItemEditorPage.h"
 
+#include "FirstShowBuilder.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -93,18 +95,16 @@ ItemEditorPage::ItemEditorPage(QWidget* parent)
     connect(model, &ItemEntryTableModel::editRefused, this, &ItemEditorPage::onEditRefused);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-}
-
-void ItemEditorPage::showEvent(QShowEvent* event)
-{
-    setupUI();
-    QWidget::showEvent(event);
+    firstShow = new FirstShowBuilder(this, [this] { buildUi(); });
 }
 
 void ItemEditorPage::setupUI()
 {
-    if (form)
-        return;
+    firstShow->ensureBuilt();
+}
+
+void ItemEditorPage::buildUi()
+{
     auto* ui = new QWidget(this);
     layout()->addWidget(ui);
     auto* layout = new QVBoxLayout(ui);

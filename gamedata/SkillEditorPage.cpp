@@ -1,5 +1,7 @@
 #include "SkillEditorPage.h"
 
+#include "FirstShowBuilder.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -149,20 +151,12 @@ SkillEditorPage::SkillEditorPage(QWidget* parent)
     // The widgets are built when the page is first shown (or first used):
     // the main window builds every page at start-up, and styling this form's
     // many inputs would add to the time before its first window appears.
+    firstShow = new FirstShowBuilder(this, [this] { setupUI(); });
 }
 
 void SkillEditorPage::ensureBuilt()
 {
-    if (built)
-        return;
-    built = true;
-    setupUI();
-    // Children made while the page is already visible start hidden.
-    if (isVisible()) {
-        const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QWidget* child : children)
-            child->show();
-    }
+    firstShow->ensureBuilt();
 }
 
 SkillEditorPage::~SkillEditorPage() = default;

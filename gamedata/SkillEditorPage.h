@@ -9,6 +9,7 @@
 #include "SkillLoadReport.h"
 
 class ElidedLabel;
+class FirstShowBuilder;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -107,7 +108,7 @@ private:
     QList<SkillEntry> skills;
     QString csvPath;
     int currentIndex = -1;
-    bool built = false;
+    FirstShowBuilder* firstShow = nullptr;
     bool updating = false;
     bool loadingForm = false;
     bool statusIsError = false;

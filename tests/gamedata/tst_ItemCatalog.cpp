@@ -291,6 +291,64 @@ private Q_SLOTS:
         QCOMPARE(c.itemLabel(-3), QString());
     }
 
+    // Two catalogues of the same files share one parse, yet each is its own:
+    // a change to one leaves the other as read.
+    void cataloguesOfTheSameFilesShareTheParse()
+    {
+        const QString csv = writeCsv("5,Espada,1.0,1,0,0,0,0,0,EF_DAMAGE,9\n7,Escudo,1.0,1,0,0,0,0,0\n");
+        ItemCatalog first;
+        ItemCatalog second;
+        QVERIFY(first.load(csv, headerPath));
+        QVERIFY(second.load(csv, headerPath));
+        QCOMPARE(second.items.size(), 2);
+        QVERIFY(second.items.constData() == first.items.constData());
+        QCOMPARE(second.itemLabel(7), QStringLiteral("[7] Escudo"));
+        QCOMPARE(second.registry.indexForName(QStringLiteral("EF_AC")), 3);
+        first.items[0].name = QStringLiteral("Outra");
+        QCOMPARE(second.itemLabel(5), QStringLiteral("[5] Espada"));
+        QCOMPARE(first.findById(5)->name, QStringLiteral("Outra"));
+    }
+
+    // A file rewritten between two loads, even to the same size and within
+    // the same second, is read again; so is one rewritten after a parse was
+    // started ahead.
+    void changedFilesAreParsedAgain_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("loaded before") << false;
+        QTest::newRow("parsed ahead") << true;
+    }
+
+    void changedFilesAreParsedAgain()
+    {
+        QFETCH(bool, ahead);
+        const QString csv = writeCsv("5,Espada,1.0,1,0,0,0,0,0\n");
+        ItemCatalog c;
+        if (ahead)
+            ItemCatalog::prefetch(csv, headerPath);
+        else
+            QVERIFY(c.load(csv, headerPath));
+        QVERIFY(TestFiles::write(csv, "5,Adaga_,1.0,1,0,0,0,0,0\n"));
+        QVERIFY(c.load(csv, headerPath));
+        QCOMPARE(c.itemLabel(5), QStringLiteral("[5] Adaga_"));
+        QVERIFY(TestFiles::write(headerPath, "#define EF_AC 40\n"));
+        QVERIFY(c.load(csv, headerPath));
+        QCOMPARE(c.registry.indexForName(QStringLiteral("EF_AC")), 40);
+        QVERIFY(TestFiles::write(headerPath, fixtureHeader()));
+        QVERIFY(!c.load(tmp.filePath(QStringLiteral("gone.csv")), headerPath));
+        QVERIFY(c.items.isEmpty());
+        QCOMPARE(c.lastError, QStringLiteral("Não foi possível ler: %1").arg(tmp.filePath(QStringLiteral("gone.csv"))));
+    }
+
+    // Lookups by id through the id table follow items added after the load.
+    void idLookupFollowsAddedItems()
+    {
+        ItemCatalog c = loadedWith("3,Tres,1.0,1,0,0,0,0,0\n");
+        QVERIFY(c.parseLine(QStringLiteral("9,Nove,1.0,1,0,0,0,0,0")));
+        QCOMPARE(c.itemLabel(9), QStringLiteral("[9] Nove"));
+        QCOMPARE(c.itemLabel(3), QStringLiteral("[3] Tres"));
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("text");
