@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -9,6 +10,8 @@
 
 class ItemCatalog;
 class QComboBox;
+class QGridLayout;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -44,6 +47,10 @@ public:
     using Picker = std::function<bool(int current, int* chosen)>;
     void setItemPicker(Picker picker) { itemPicker = std::move(picker); }
     void setEffectPicker(Picker picker) { effectPicker = std::move(picker); }
+
+protected:
+    // Lays the free-item buttons out for the form's width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     void statusMessage(const QString& msg, bool isError);
@@ -90,6 +97,7 @@ private:
     QString itemName(int id) const;
     QString effectLabel(int index) const;
     void showCount();
+    void arrangeFreeButtons(bool oneRow);
     void fail(const QString& message);
 
     // The pickers; the search dialogs of the item pages open here.
@@ -111,6 +119,10 @@ private:
     QTableWidget* freeItemTable = nullptr;
     QLabel* headerLabel = nullptr;
     QLabel* countLabel = nullptr;
+    QWidget* missionForm = nullptr;
+    QList<QPushButton*> freeButtons;
+    QGridLayout* freeButtonGrid = nullptr;
+    bool freeButtonsInOneRow = false;
     bool updating = false;
 
     // The file exists but could not be read: saving would lose it.
