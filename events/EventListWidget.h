@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class FirstShowBuilder;
 class NpcSpawnCatalog;
 class QLabel;
 class QPushButton;
@@ -51,6 +52,8 @@ Q_SIGNALS:
 
 private:
     void setupUi();
+    // The table from the scanned files, row 0 selected, and the spawns.
+    void fillTables();
     void updateButtons();
     void updateSpawnTable();
     // After a failed change: what is on disk is shown again; when something
@@ -59,6 +62,7 @@ private:
 
     NpcEventCatalog catalog;
     const NpcSpawnCatalog* spawnCatalog = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
     QTableWidget* table = nullptr;
     QTableWidget* spawnTable = nullptr;
     QLabel* hintLabel = nullptr;
