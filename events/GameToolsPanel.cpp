@@ -229,7 +229,7 @@ bool GameToolsPanel::loadAllData()
     }
 
     if (!catalog.load(settings->itemListPath(), settings->itemEffectPath())) {
-        setStatus(QStringLiteral("Erro: ") + catalog.lastError, true);
+        setStatus(QStringLiteral("Erro: ") + catalog.failureText(), true);
         return false;
     }
 

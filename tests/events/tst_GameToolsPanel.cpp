@@ -226,6 +226,19 @@ private Q_SLOTS:
         QCOMPARE(hub.spawns().spawns.size(), 1);
     }
 
+    // A list that holds no item: the status says so, not a bare "Erro: ".
+    void startupWithEmptyItemList()
+    {
+        Release rel;
+        rel.write(0);
+        rel.r.addFile(QStringLiteral("GameServer/ItemList.csv"), "# nenhum item\n");
+        rel.select();
+        GameToolsPanel hub;
+        QCOMPARE(hub.statusText(), QStringLiteral("Erro: Nenhum item em %1")
+                                       .arg(QDir(rel.gs()).absoluteFilePath(QStringLiteral("ItemList.csv"))));
+        QVERIFY(hub.statusIsError());
+    }
+
     void startupWithoutItemList()
     {
         Release rel;
