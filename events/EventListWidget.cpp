@@ -203,6 +203,8 @@ void EventListWidget::fillTables()
 
 void EventListWidget::fitTables()
 {
+    if (!firstShow->isBuilt())
+        return;
     const int rows = table->verticalHeader()->length();
     const int header = table->horizontalHeader()->sizeHint().height();
     const int frame = 2 * table->frameWidth();
