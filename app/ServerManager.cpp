@@ -5,7 +5,9 @@
 #include "ConfigEditor.h"
 #include "Dialogs.h"
 #include "DockerPanel.h"
+#include "FirstShowBuilder.h"
 #include "GameToolsPanel.h"
+#include "ItemCatalog.h"
 #include "ItemEditorPage.h"
 #include "ItemsUnifiedPage.h"
 #include "ProjectInfo.h"
@@ -71,7 +73,12 @@ ServerManager::ServerManager(QWidget* parent)
     setMinimumSize(1100, 740);
     resize(1320, 860);
 
-    ProjectSettings::instance()->load();
+    ProjectSettings* ps = ProjectSettings::instance();
+    ps->load();
+    // The events hub and the accounts page both load the item catalogue of
+    // these files; it is parsed once, on a worker thread, while the visible
+    // page is built.
+    ItemCatalog::prefetch(ps->itemListPath(), ps->itemEffectPath());
     setupUI();
     loadSettingsToPanels();
 }
@@ -219,7 +226,9 @@ void ServerManager::setupUI()
     serversView = serversScroll->viewport();
     serversView->installEventFilter(this);
 
-    // The other pages, in the order they are built.
+    // The other pages, in the order they are built. They read their data
+    // now; the widgets of the pages that can wait are built when first shown.
+    const FirstShowBuilder::Deferral pagesWait;
     accountPanel = new AccountPanel(parking);
     accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
 
@@ -321,9 +330,9 @@ void ServerManager::setupUI()
 
     // Qt styles every new widget at the next turn of the event loop even if
     // it is never shown; the pages that wait are styled when they are shown.
-    QCoreApplication::removePostedEvents(pageParking.get(), QEvent::PolishRequest);
-    for (QWidget* waiting : pageParking->findChildren<QWidget*>())
-        QCoreApplication::removePostedEvents(waiting, QEvent::PolishRequest);
+    // One pass over the queue for all of them: a widget that is shown is
+    // styled by its showing anyway, so the visible page loses nothing.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
 }
 
 void ServerManager::placePage(int index)
@@ -517,7 +526,7 @@ bool ServerManager::eventFilter(QObject* watched, QEvent* event)
         const Qt::Orientation wanted = serversView->width() >= side ? Qt::Horizontal : Qt::Vertical;
         if (serversSplitter->orientation() != wanted) {
             serversSplitter->setOrientation(wanted);
-            serversSplitter->setSizes({1, 1});
+            serversSplitter->setSizes({1000, 1000});
         }
     }
     return QMainWindow::eventFilter(watched, event);
