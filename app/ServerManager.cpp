@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "DockerPanel.h"
 #include "GameToolsPanel.h"
+#include "ItemCatalog.h"
 #include "ItemEditorPage.h"
 #include "ItemsUnifiedPage.h"
 #include "ProjectInfo.h"
@@ -70,7 +71,12 @@ ServerManager::ServerManager(QWidget* parent)
     setMinimumSize(1100, 740);
     resize(1320, 860);
 
-    ProjectSettings::instance()->load();
+    ProjectSettings* ps = ProjectSettings::instance();
+    ps->load();
+    // The events hub and the accounts page both load the item catalogue of
+    // these files; it is parsed once, on a worker thread, while the visible
+    // page is built.
+    ItemCatalog::prefetch(ps->itemListPath(), ps->itemEffectPath());
     setupUI();
     loadSettingsToPanels();
 }
@@ -304,9 +310,9 @@ void ServerManager::setupUI()
 
     // Qt styles every new widget at the next turn of the event loop even if
     // it is never shown; the pages that wait are styled when they are shown.
-    QCoreApplication::removePostedEvents(pageParking.get(), QEvent::PolishRequest);
-    for (QWidget* waiting : pageParking->findChildren<QWidget*>())
-        QCoreApplication::removePostedEvents(waiting, QEvent::PolishRequest);
+    // One pass over the queue for all of them: a widget that is shown is
+    // styled by its showing anyway, so the visible page loses nothing.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
 }
 
 void ServerManager::placePage(int index)

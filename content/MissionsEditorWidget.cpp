@@ -6,6 +6,7 @@
 #include "ApplyPipeline.h"
 #include "XmlFileSave.h"
 #include "Dialogs.h"
+#include "FormFields.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
 
@@ -227,11 +228,10 @@ void MissionsEditorWidget::setupUi()
         return b;
     };
 
-    idSpin = new QSpinBox(form);
-    idSpin->setAccessibleName(QStringLiteral("ID"));
-    idSpin->setRange(INT_MIN, INT_MAX);
+    // The id and the levels are 32-bit in the file: the spin boxes take any
+    // such number, so a stored value shows as it is.
+    idSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("ID"));
     idSpin->setMinimumWidth(96);
-    QelTheme::styleSpinBox(idSpin);
     addRow(QStringLiteral("ID"), idSpin);
 
     nameEdit = new QLineEdit(form);
@@ -239,13 +239,11 @@ void MissionsEditorWidget::setupUi()
     QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
     addRow(QStringLiteral("Nome"), nameEdit);
 
-    classCombo = new QComboBox(form);
-    classCombo->setAccessibleName(QStringLiteral("Classe"));
+    classCombo = FormFields::comboBox(form, QStringLiteral("Classe"));
     classCombo->addItem(QStringLiteral("1 — Mortal"), 1);
     classCombo->addItem(QStringLiteral("2 — Arch"), 2);
     classCombo->addItem(QStringLiteral("3 — Celestial"), 3);
     classCombo->addItem(QStringLiteral("4 — Subcelestial"), 4);
-    QelTheme::styleComboBox(classCombo);
     addRow(QStringLiteral("Classe"), classCombo);
 
     {
@@ -253,19 +251,13 @@ void MissionsEditorWidget::setupUi()
         auto* minCaption = new QLabel(QStringLiteral("Level min"), form);
         minCaption->setMinimumWidth(captionWidth);
         row->addWidget(minCaption);
-        minLevelSpin = new QSpinBox(form);
-        minLevelSpin->setAccessibleName(QStringLiteral("Level min"));
-        minLevelSpin->setRange(INT_MIN, INT_MAX);
+        minLevelSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("Level min"));
         minLevelSpin->setMinimumWidth(96);
-        QelTheme::styleSpinBox(minLevelSpin);
         row->addWidget(minLevelSpin);
         row->addWidget(new QLabel(QStringLiteral("max"), form));
-        maxLevelSpin = new QSpinBox(form);
-        maxLevelSpin->setAccessibleName(QStringLiteral("Level max"));
-        maxLevelSpin->setRange(INT_MIN, INT_MAX);
+        maxLevelSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("Level max"));
         maxLevelSpin->setValue(399);
         maxLevelSpin->setMinimumWidth(96);
-        QelTheme::styleSpinBox(maxLevelSpin);
         row->addWidget(maxLevelSpin);
         row->addStretch(1);
         formLayout->addLayout(row);
@@ -956,6 +948,8 @@ bool MissionsEditorWidget::runEffectPicker(int current, int* chosen)
     if (effectPicker)
         return effectPicker(current, chosen);
     EffectSearchDialog dialog(catalog ? &catalog->registry : nullptr, this);
+    if (current > 0)
+        dialog.setInitialFilter(QString::number(current));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *chosen = dialog.selectedIndex;

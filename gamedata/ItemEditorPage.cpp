@@ -1,5 +1,7 @@
 #include "ItemEditorPage.h"
 
+#include "FirstShowBuilder.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,6 +40,43 @@ QString counted(int n, const char* one, const char* many)
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
 }
 
+// Each loss the read counted, in the words of the load's status line
+// (past) or of the question before a save (future); only those there are.
+QStringList lossList(const ItemLoadReport& report, bool future)
+{
+    struct Loss
+    {
+        int count;
+        const char* oneDone;
+        const char* manyDone;
+        const char* oneToCome;
+        const char* manyToCome;
+    };
+    const Loss losses[] = {
+        {report.skippedLines, "linha com menos de 10 campos foi ignorada", "linhas com menos de 10 campos foram ignoradas",
+         "linha com menos de 10 campos será perdida", "linhas com menos de 10 campos serão perdidas"},
+        {report.zeroedValues, "valor que não é número inteiro foi lido como 0",
+         "valores que não são números inteiros foram lidos como 0",
+         "valor que não era número inteiro será gravado como 0",
+         "valores que não eram números inteiros serão gravados como 0"},
+        {report.unpairedIndexes, "índice de efeito sem valor foi descartado", "índices de efeito sem valor foram descartados",
+         "índice de efeito sem valor será descartado", "índices de efeito sem valor serão descartados"},
+        {report.extraFields, "campo fora das 33 colunas foi descartado", "campos fora das 33 colunas foram descartados",
+         "campo fora das 33 colunas será descartado", "campos fora das 33 colunas serão descartados"},
+        {report.extraParts, "parte a mais em mesh ou requisitos (separadas por ponto) foi descartada",
+         "partes a mais em mesh ou requisitos (separadas por ponto) foram descartadas",
+         "parte a mais em mesh ou requisitos (separadas por ponto) será descartada",
+         "partes a mais em mesh ou requisitos (separadas por ponto) serão descartadas"},
+    };
+    QStringList texts;
+    for (const Loss& loss : losses) {
+        if (loss.count > 0)
+            texts << (future ? counted(loss.count, loss.oneToCome, loss.manyToCome)
+                             : counted(loss.count, loss.oneDone, loss.manyDone));
+    }
+    return texts;
+}
+
 QString nameRefusal()
 {
     return QStringLiteral("O nome não pode conter vírgula (,): o ItemList.csv separa as colunas por vírgula. "
@@ -56,18 +95,16 @@ ItemEditorPage::ItemEditorPage(QWidget* parent)
     connect(model, &ItemEntryTableModel::editRefused, this, &ItemEditorPage::onEditRefused);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-}
-
-void ItemEditorPage::showEvent(QShowEvent* event)
-{
-    setupUI();
-    QWidget::showEvent(event);
+    firstShow = new FirstShowBuilder(this, [this] { buildUi(); });
 }
 
 void ItemEditorPage::setupUI()
 {
-    if (form)
-        return;
+    firstShow->ensureBuilt();
+}
+
+void ItemEditorPage::buildUi()
+{
     auto* ui = new QWidget(this);
     layout()->addWidget(ui);
     auto* layout = new QVBoxLayout(ui);
@@ -249,17 +286,7 @@ void ItemEditorPage::loadCsv(const QString& path)
         setStatus(text, sheet(kStyleIdle));
         return;
     }
-    QStringList losses;
-    if (report.skippedLines > 0)
-        losses << counted(report.skippedLines, "linha com menos de 10 campos foi ignorada",
-                          "linhas com menos de 10 campos foram ignoradas");
-    if (report.zeroedValues > 0)
-        losses << counted(report.zeroedValues, "valor que não é número inteiro foi lido como 0",
-                          "valores que não são números inteiros foram lidos como 0");
-    if (report.droppedValues > 0)
-        losses << counted(report.droppedValues, "campo fora das 33 colunas foi descartado",
-                          "campos fora das 33 colunas foram descartados");
-    text += QStringLiteral(" Atenção: ") + losses.join(QStringLiteral("; ")) + QLatin1Char('.');
+    text += QStringLiteral(" Atenção: ") + lossList(report, false).join(QStringLiteral("; ")) + QLatin1Char('.');
     setStatus(text, sheet(kStyleModified));
 }
 
@@ -267,16 +294,12 @@ bool ItemEditorPage::confirmLossySave()
 {
     if (!loadReport.hasLosses())
         return true;
-    QString text = QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, %1 e %2.")
-                       .arg(counted(loadReport.skippedLines, "linha com menos de 10 campos será perdida",
-                                    "linhas com menos de 10 campos serão perdidas"),
-                            counted(loadReport.zeroedValues, "valor que não era número inteiro será gravado como 0",
-                                    "valores que não eram números inteiros serão gravados como 0"));
-    if (loadReport.droppedValues > 0)
-        text += QStringLiteral(" Também %1.").arg(counted(loadReport.droppedValues,
-                                                         "campo fora das 33 colunas será descartado",
-                                                         "campos fora das 33 colunas serão descartados"));
-    text += QStringLiteral("\n\nSalvar mesmo assim?");
+    QStringList losses = lossList(loadReport, true);
+    QString joined = losses.takeLast();
+    if (!losses.isEmpty())
+        joined = losses.join(QStringLiteral(", ")) + QStringLiteral(" e ") + joined;
+    const QString text =
+        QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, %1.\n\nSalvar mesmo assim?").arg(joined);
     return Dialogs::question(this, QStringLiteral("Salvar CSV"), text, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::No)
            == QMessageBox::Yes;
@@ -340,11 +363,17 @@ bool ItemEditorPage::exportBin(const QString& path)
         emit statusMessage(text);
         return false;
     }
-    setStatus(QStringLiteral("ItemList.bin exportado (%1 itens, %2 bytes, XOR 0x%3)")
-                  .arg(model->entryCount())
-                  .arg(ItemFiles::kBinSize)
-                  .arg(ClientTableCipher::keyHex()),
-              sheet(kStyleDone));
+    QString text = QStringLiteral("ItemList.bin exportado (%1 itens, %2 bytes, XOR 0x%3)")
+                       .arg(model->entryCount())
+                       .arg(ItemFiles::kBinSize)
+                       .arg(ClientTableCipher::keyHex());
+    // The table has room for ids 0 to 6499 only: say what it left out.
+    const int outside = ItemFiles::countOutsideTable(model->entries());
+    if (outside > 0)
+        text += QLatin1Char(' ')
+                + counted(outside, "item com id fora de 0 a 6499 ficou de fora do arquivo.",
+                          "itens com id fora de 0 a 6499 ficaram de fora do arquivo.");
+    setStatus(text, sheet(kStyleDone));
     return true;
 }
 

@@ -15,7 +15,8 @@ class QSpinBox;
 // The item editor's form: name, the twelve number fields and the twelve
 // effect pairs of one entry, and the apply button. It remembers what each
 // field was filled with, and an apply writes back only the fields the
-// operator changed, so a value the widget cannot show stays as read.
+// operator changed: every widget holds the field's whole 32-bit range, and a
+// field the operator did not touch stays as read.
 class ItemEntryForm : public QWidget
 {
     Q_OBJECT
@@ -23,8 +24,7 @@ class ItemEntryForm : public QWidget
 public:
     explicit ItemEntryForm(QWidget* parent = nullptr);
 
-    // Shows the entry; a value outside a spin box's range shows as the
-    // nearest bound.
+    // Shows the entry, every value as it is stored.
     void fill(const ItemEntry& entry);
     // Writes into *entry every field whose widget differs from what it was
     // filled with; returns how many were written.

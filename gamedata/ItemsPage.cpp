@@ -7,6 +7,7 @@
 
 #include "AppSettings.h"
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "ItemBrowserWidget.h"
 #include "QelTheme.h"
 
@@ -16,12 +17,7 @@ ItemsPage::ItemsPage(QWidget* parent)
     // The widgets are built when the page is first shown or reloaded.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-}
-
-void ItemsPage::showEvent(QShowEvent* event)
-{
-    setupUI();
-    QWidget::showEvent(event);
+    firstShow = new FirstShowBuilder(this, [this] { buildUi(); });
 }
 
 ItemBrowserWidget* ItemsPage::browserWidget()
@@ -32,8 +28,11 @@ ItemBrowserWidget* ItemsPage::browserWidget()
 
 void ItemsPage::setupUI()
 {
-    if (browser)
-        return;
+    firstShow->ensureBuilt();
+}
+
+void ItemsPage::buildUi()
+{
     auto* ui = new QWidget(this);
     this->layout()->addWidget(ui);
     auto* layout = new QVBoxLayout(ui);
@@ -92,6 +91,6 @@ void ItemsPage::reload()
         emit logMessage(QStringLiteral("ItemList carregado: %1 itens").arg(catalog.items.size()));
         return;
     }
-    emit logMessage(QStringLiteral("Erro: ") + catalog.lastError);
-    Dialogs::warning(this, QStringLiteral("ItemList.csv"), catalog.lastError);
+    emit logMessage(QStringLiteral("Erro: ") + catalog.failureText());
+    Dialogs::warning(this, QStringLiteral("ItemList.csv"), catalog.failureText());
 }

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "FirstShowBuilder.h"
 #include "ItemEditorPage.h"
 #include "ItemsPage.h"
 
@@ -14,12 +15,7 @@ ItemsUnifiedPage::ItemsUnifiedPage(QWidget* parent)
     // The title and tabs are built when the page is first shown or used.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-}
-
-void ItemsUnifiedPage::showEvent(QShowEvent* event)
-{
-    setupUI();
-    QWidget::showEvent(event);
+    firstShow = new FirstShowBuilder(this, [this] { buildUi(); });
 }
 
 ItemsPage* ItemsUnifiedPage::catalogPage()
@@ -36,8 +32,11 @@ ItemEditorPage* ItemsUnifiedPage::itemEditorPage()
 
 void ItemsUnifiedPage::setupUI()
 {
-    if (editorPage)
-        return;
+    firstShow->ensureBuilt();
+}
+
+void ItemsUnifiedPage::buildUi()
+{
     auto* ui = new QWidget(this);
     this->layout()->addWidget(ui);
     auto* layout = new QVBoxLayout(ui);

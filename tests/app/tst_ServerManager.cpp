@@ -8,8 +8,10 @@
 #include "ServerPanel.h"
 #include "TempRelease.h"
 #include "TestFiles.h"
+#include "TestLog.h"
 #include "TestLook.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,7 +27,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -39,6 +43,55 @@ QByteArray serverBody(const QByteArray& tag, const QByteArray& eventsFile, const
              "echo \"" + tag + " up\"\n"
              "while true; do sleep 0.2 & wait $!; done\n";
 }
+
+const int kLongWait = 15000;
+
+// The stand-in has set its trap and said so.
+bool serverIsUp(ServerPanel* panel, const char* tag)
+{
+    return panel->isRunning()
+           && TestLog::countContaining(panel->logWidget(), QLatin1String(tag) + QStringLiteral(" up")) > 0;
+}
+
+// Runs the test's step in a working folder of its own, from which no
+// release folder may be detectable; false (after a skip) when one is.
+class NeutralFolder
+{
+public:
+    NeutralFolder()
+        : saved(QDir::currentPath())
+    {
+        QDir::setCurrent(folder.path());
+    }
+    ~NeutralFolder() { QDir::setCurrent(saved); }
+    bool valid() const { return folder.isValid() && QDir::currentPath() == QDir(folder.path()).absolutePath(); }
+
+private:
+    QTemporaryDir folder;
+    QString saved;
+};
+
+// Answers any modal dialog a test opens by mistake (closing it), so no
+// modal loop waits for ever; counts what it closed.
+class ModalGuard
+{
+public:
+    ModalGuard()
+    {
+        timer.setInterval(100);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++closed;
+                modal->close();
+            }
+        });
+        timer.start();
+    }
+    int closed = 0;
+
+private:
+    QTimer timer;
+};
 
 QStringList logLines(ServerManager& w)
 {
@@ -503,7 +556,8 @@ private Q_SLOTS:
         w.setQuitHandler([&] { quit = true; });
         w.dataServer()->startServer();
         w.gameServer()->startServer();
-        QTRY_VERIFY_WITH_TIMEOUT(w.dataServer()->isRunning() && w.gameServer()->isRunning(), 5000);
+        // Stopped only once their traps are set ("up" comes after them).
+        QTRY_VERIFY_WITH_TIMEOUT(serverIsUp(w.dataServer(), "ds") && serverIsUp(w.gameServer(), "gs"), kLongWait);
 
         Dialogs::queueButton(QMessageBox::Yes);
         QCloseEvent ev;
@@ -578,7 +632,7 @@ private Q_SLOTS:
         release->addScript(QStringLiteral("DataServer/dbsrv"), serverBody("ds", eventsFile.toUtf8(), "1"));
         auto w = std::make_unique<ServerManager>();
         w->dataServer()->startServer();
-        QTRY_VERIFY_WITH_TIMEOUT(w->dataServer()->isRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(serverIsUp(w->dataServer(), "ds"), kLongWait);
         w.reset();
         QVERIFY(eventsContain(QStringLiteral("ds saved")));
     }
@@ -589,11 +643,12 @@ private Q_SLOTS:
             QSettings s(QStringLiteral("ZRProject"), QStringLiteral("QEL"));
             s.clear();
         }
-        const QString oldCwd = QDir::currentPath();
-        QDir::setCurrent(QDir::tempPath());
+        NeutralFolder neutral;
+        QVERIFY(neutral.valid());
+        if (!ProjectSettings::findReleaseRoot().isEmpty())
+            QSKIP("a release folder is detectable from where this test runs");
         ServerManager w;
         w.onRescan();
-        QDir::setCurrent(oldCwd);
         QVERIFY(logLines(w).filter(QStringLiteral("Scan: Nenhuma Release encontrada.")).size() == 1);
     }
 
@@ -628,11 +683,14 @@ private Q_SLOTS:
             QSettings s(QStringLiteral("ZRProject"), QStringLiteral("QEL"));
             s.clear();
         }
-        const QString oldCwd = QDir::currentPath();
-        QDir::setCurrent(QDir::tempPath());
+        NeutralFolder neutral;
+        QVERIFY(neutral.valid());
+        if (!ProjectSettings::findReleaseRoot().isEmpty())
+            QSKIP("a release folder is detectable from where this test runs");
         ServerManager w;
+        ModalGuard guard;
         w.onEditIps();
-        QDir::setCurrent(oldCwd);
+        QCOMPARE(guard.closed, 0);
         QCOMPARE(Dialogs::last().title, QStringLiteral("IPs"));
         QCOMPARE(Dialogs::last().text, QStringLiteral("Configure a pasta Release primeiro."));
     }

@@ -226,6 +226,43 @@ private Q_SLOTS:
         QCOMPARE(hub.spawns().spawns.size(), 1);
     }
 
+    // An unreadable BlockDropItem.txt stays on the line after the summary,
+    // in red, as the event warning does.
+    void startupKeepsTheDropWarning()
+    {
+        Release rel;
+        rel.write(12);
+        const QString blocked = rel.gs() + QStringLiteral("/BlockDropItem.txt");
+        QCOMPARE(mkfifo(QFile::encodeName(blocked).constData(), 0600), 0);
+        rel.select();
+        GameToolsPanel hub;
+        QCOMPARE(hub.statusText(),
+                 QStringLiteral("12 itens · 3 NPCs no evento ativo · aplique no jogo com %1 — Drop: 2 mobs em npc/. "
+                                "BlockDrop: Nao foi possivel abrir %2")
+                     .arg(kHint, QDir(rel.gs()).filePath(QStringLiteral("BlockDropItem.txt"))));
+        QVERIFY(hub.statusIsError());
+
+        // Readable again: the plain summary, in grey.
+        QVERIFY(QFile::remove(blocked));
+        hub.onReloadData();
+        QCOMPARE(hub.statusText(),
+                 QStringLiteral("12 itens · 3 NPCs no evento ativo · aplique no jogo com %1").arg(kHint));
+        QVERIFY(!hub.statusIsError());
+    }
+
+    // A list that holds no item: the status says so, not a bare "Erro: ".
+    void startupWithEmptyItemList()
+    {
+        Release rel;
+        rel.write(0);
+        rel.r.addFile(QStringLiteral("GameServer/ItemList.csv"), "# nenhum item\n");
+        rel.select();
+        GameToolsPanel hub;
+        QCOMPARE(hub.statusText(), QStringLiteral("Erro: Nenhum item em %1")
+                                       .arg(QDir(rel.gs()).absoluteFilePath(QStringLiteral("ItemList.csv"))));
+        QVERIFY(hub.statusIsError());
+    }
+
     void startupWithoutItemList()
     {
         Release rel;

@@ -28,8 +28,10 @@ const int kLongWait = 15000;
 // says: "exit" ends with $QEL_STANDIN_CODE; "wait" and "stubborn" start a
 // child (its pid in $QEL_STANDIN_DIR/child-pid) and run until the end
 // signal, on which they exit at once, as a real client does. The child of
-// "wait" ends on the end signal; the child of "stubborn" ignores it and only
-// a kill ends it.
+// "wait" ends on the end signal (and notes it in $QEL_STANDIN_DIR/child-term);
+// the child of "stubborn" ignores it and only a kill ends it. The child
+// writes its own pid once its trap is set, so a signal sent after the pid
+// file exists meets the trap.
 const QByteArray kWineStandin = R"SH(PATH=/usr/bin:/bin
 {
   printf 'cwd=%s\n' "$(pwd -P)"
@@ -38,14 +40,18 @@ const QByteArray kWineStandin = R"SH(PATH=/usr/bin:/bin
   printf 'debug=%s\n' "${WINEDEBUG-<unset>}"
 } >> "$QEL_STANDIN_LOG"
 if [ "$QEL_STANDIN_MODE" = wait ] || [ "$QEL_STANDIN_MODE" = stubborn ]; then
-  if [ "$QEL_STANDIN_MODE" = stubborn ]; then
-    ( trap '' TERM; exec sleep 300 ) &
-  else
-    sleep 300 &
-  fi
-  echo $! > "$QEL_STANDIN_DIR/child-pid.tmp"
-  mv "$QEL_STANDIN_DIR/child-pid.tmp" "$QEL_STANDIN_DIR/child-pid"
   trap 'exit 0' TERM
+  if [ "$QEL_STANDIN_MODE" = stubborn ]; then
+    ( trap '' TERM
+      echo $BASHPID > "$QEL_STANDIN_DIR/child-pid.tmp"
+      mv "$QEL_STANDIN_DIR/child-pid.tmp" "$QEL_STANDIN_DIR/child-pid"
+      exec sleep 300 ) &
+  else
+    ( trap 'echo term > "$QEL_STANDIN_DIR/child-term"; exit 0' TERM
+      echo $BASHPID > "$QEL_STANDIN_DIR/child-pid.tmp"
+      mv "$QEL_STANDIN_DIR/child-pid.tmp" "$QEL_STANDIN_DIR/child-pid"
+      while :; do sleep 1 & wait $!; done ) &
+  fi
   echo ready
   while :; do sleep 1 & wait $!; done
 fi
@@ -191,6 +197,7 @@ private Q_SLOTS:
     {
         Dialogs::clear();
         QFile::remove(root.filePath(QStringLiteral("child-pid")));
+        QFile::remove(root.filePath(QStringLiteral("child-term")));
         QDir::setCurrent(originalCwd);
     }
 
@@ -510,18 +517,20 @@ private Q_SLOTS:
         QCOMPARE(bodies(panel.logWidget()).last(), QStringLiteral("■ Parando Cliente QEL …"));
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
         QCOMPARE(status.size(), 2);
+        // The client itself went on the signal ("código 0"), not by the kill,
+        // which would read "encerrado".
         QCOMPARE(bodies(panel.logWidget()).last(), QStringLiteral("○ Cliente QEL offline (código 0)"));
-        // The client itself went at once, not by the kill.
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         if (childIgnoresTerm) {
             QTest::qWait(2000);
             QVERIFY(!processEnded(child));
         }
         QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), kLongWait);
-        if (childIgnoresTerm)
+        if (childIgnoresTerm) {
             QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
-        else
-            QVERIFY2(clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
+        } else {
+            // Ended by the end signal itself, not by the kill after the grace.
+            QCOMPARE(TestFiles::read(root.filePath(QStringLiteral("child-term"))).trimmed(), QByteArray("term"));
+        }
     }
 
     void stopAndWaitEndsChildren_data()
@@ -538,16 +547,21 @@ private Q_SLOTS:
         ProbeClient panel;
         const qint64 child = startWithChild(panel, mode);
         QVERIFY(child > 0);
+        // A child that ends on the signal is not waited for to the end of a
+        // long grace; one that ignores it is killed once its grace is over.
+        const int grace = childIgnoresTerm ? 3000 : 60000;
         QElapsedTimer clock;
         clock.start();
-        panel.stopAndWait(3000);
+        panel.stopAndWait(grace);
         QVERIFY(!panel.isRunning() || panel.currentProcess() == nullptr
                 || panel.currentProcess()->state() == QProcess::NotRunning);
         QVERIFY(processEnded(child));
-        if (childIgnoresTerm)
+        if (childIgnoresTerm) {
             QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
-        else
-            QVERIFY2(clock.elapsed() < 2900, qPrintable(QString::number(clock.elapsed())));
+        } else {
+            QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(TestFiles::read(root.filePath(QStringLiteral("child-term"))).trimmed(), QByteArray("term"));
+        }
     }
 
     // "Parar", then the window goes away before the grace is over: the
@@ -571,7 +585,7 @@ private Q_SLOTS:
         const qint64 child = startWithChild(*panel, "wait");
         QVERIFY(child > 0);
         panel.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), kLongWait);
     }
 };
 

@@ -446,10 +446,19 @@ private Q_SLOTS:
         QVERIFY2(afterKill.contains(QStringLiteral("[INTERROMPIDO] Logs de qel-web")), qPrintable(afterKill));
         QVERIFY(afterKill.indexOf(QStringLiteral("[INTERROMPIDO] Logs de qel-web"))
                 < afterKill.indexOf(QStringLiteral("=== Parando qel-caddy... ===")));
-        QTest::qWait(300);
-        QCOMPARE(status(panel), QStringLiteral("Parando qel-caddy..."));
-
-        QTRY_VERIFY_WITH_TIMEOUT(output(panel).contains(QStringLiteral("[OK] Parando qel-caddy...")), kLongWait);
+        // Until the new command's result arrives, the status line is its own.
+        QStringList shownMeanwhile;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (output(panel).contains(QStringLiteral("[OK] Parando qel-caddy...")))
+                    return true;
+                shownMeanwhile << status(panel);
+                return false;
+            },
+            kLongWait));
+        QVERIFY(!shownMeanwhile.isEmpty());
+        shownMeanwhile.removeDuplicates();
+        QCOMPARE(shownMeanwhile, QStringList{QStringLiteral("Parando qel-caddy...")});
         QCOMPARE(status(panel), QStringLiteral("Pronto"));
         const QString text = output(panel);
         QCOMPARE(text.count(QStringLiteral("Parando qel-caddy...")), 2); // header and result only

@@ -5,6 +5,7 @@
 #include "TestLook.h"
 #include "TestMain.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
@@ -255,17 +256,24 @@ private Q_SLOTS:
 
     void stopAndWaitKillsStubbornProgram()
     {
+        // The program notes the time while it lives: its last note tells when
+        // it was killed, however slowly the machine let the test run.
+        const QString beat = dir.filePath(QStringLiteral("stubborn2.beat"));
         const QString bin = script(QStringLiteral("stubborn2.sh"),
-                                   "trap '' TERM\necho ready\nwhile :; do sleep 0.1; done\n");
+                                   "trap '' TERM\necho ready\nwhile :; do echo ${EPOCHREALTIME/[.,]/} >> '"
+                                       + beat.toUtf8() + "'; sleep 0.05; done\n");
         ServerPanel panel(QStringLiteral("DB"), QStringLiteral("#fff"));
         QSignalSpy status(&panel, &ServerPanel::statusChanged);
         panel.setBinaryPath(bin);
         panel.startServer();
         QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 stopAtUs = QDateTime::currentMSecsSinceEpoch() * 1000;
         panel.stopAndWait(300);
-        QVERIFY(clock.elapsed() < 5000);
+        // Killed once the 300 ms were over, not after the 5 s kill grace.
+        const QList<QByteArray> beats = TestFiles::read(beat).trimmed().split('\n');
+        const qint64 lastBeatUs = beats.last().toLongLong();
+        QVERIFY(lastBeatUs > 0);
+        QVERIFY2(lastBeatUs - stopAtUs < 3000000, qPrintable(QString::number(lastBeatUs - stopAtUs)));
         QVERIFY(!panel.isRunning());
         QCOMPARE(status.size(), 2);
         QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("○ DB offline (encerrado)")), 1);
