@@ -9,6 +9,7 @@
 #include "MobListModel.h"
 #include "QelTheme.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -211,6 +212,12 @@ void DropManagerWidget::buildMobTab(QWidget* page)
     splitter->setSizes({300, 800});
 
     connect(filterEdit, &QLineEdit::textChanged, this, &DropManagerWidget::onMobFilterChanged);
+    // The labels the filter tests are made when the operator enters the
+    // field, not on the first key typed into it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == filterEdit)
+            mobListModel->prepareFilter();
+    });
     connect(mobList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex&) { loadSelectedMob(); });
     connect(pick, &QPushButton::clicked, this, &DropManagerWidget::onPickItemForSlot);
