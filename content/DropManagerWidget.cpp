@@ -125,7 +125,11 @@ DropManagerWidget::DropManagerWidget(QWidget* parent)
     buildBlockedTab(blockedPage);
 }
 
-DropManagerWidget::~DropManagerWidget() = default;
+DropManagerWidget::~DropManagerWidget()
+{
+    // The focus moves while the children go; this page is gone by then.
+    disconnect(focusWatch);
+}
 
 void DropManagerWidget::buildMobTab(QWidget* page)
 {
@@ -214,7 +218,7 @@ void DropManagerWidget::buildMobTab(QWidget* page)
     connect(filterEdit, &QLineEdit::textChanged, this, &DropManagerWidget::onMobFilterChanged);
     // The labels the filter tests are made when the operator enters the
     // field, not on the first key typed into it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == filterEdit)
             mobListModel->prepareFilter();
     });
