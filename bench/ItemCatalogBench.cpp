@@ -1,12 +1,15 @@
 // Times the item catalogue at the size of a full item table: writes a
 // 6,500-item ItemList.csv with its ItemEffect.h (or uses the GameServer folder
-// given on the command line), loads it a few times and runs typical searches.
+// given on the command line), loads it several times and runs typical
+// searches; prints medians, with the first run beside them.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 #include "ItemCatalog.h"
 
@@ -48,6 +51,12 @@ QByteArray benchItems(int count)
     return out.toUtf8();
 }
 
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,31 +83,36 @@ int main(int argc, char** argv)
         out << "gravar ItemList.csv (6500 itens): " << t.nsecsElapsed() / 1000000.0 << " ms\n";
     }
 
+    // Several runs, medians: the first load also pays for the cold caches,
+    // so it is printed beside them.
     ItemCatalog catalog;
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    QList<double> loads;
+    for (int run = 0; run < 11; ++run) {
         QElapsedTimer t;
         t.start();
         if (!catalog.load(csvPath, headerPath)) {
-            out << "falha: " << catalog.lastError << '\n';
+            out << "falha: " << catalog.failureText() << '\n';
             return 1;
         }
-        best = qMin(best, t.nsecsElapsed() / 1000000.0);
+        loads << t.nsecsElapsed() / 1000000.0;
     }
-    out << "carregar " << catalog.items.size() << " itens: " << best << " ms (melhor de 5)\n";
+    out << "carregar " << catalog.items.size() << " itens: mediana " << median(loads) << " ms de " << loads.size()
+        << " (primeira " << loads.first() << " ms)\n";
 
     const QStringList texts{QStringLiteral("espada"), QStringLiteral("82"), QStringLiteral("a"),
                             QStringLiteral("poção"), QStringLiteral("zzz"), QStringLiteral("bench_9")};
     for (const QString& text : texts) {
-        double worst = 0;
+        QList<double> runs;
         int hits = 0;
-        for (int run = 0; run < 20; ++run) {
+        for (int run = 0; run < 21; ++run) {
             QElapsedTimer t;
             t.start();
-            hits = catalog.searchItems(text, 500).size();
-            worst = qMax(worst, t.nsecsElapsed() / 1000000.0);
+            hits = int(catalog.searchItems(text, 500).size());
+            runs << t.nsecsElapsed() / 1000000.0;
         }
-        out << "buscar \"" << text << "\": " << hits << " resultados, " << worst << " ms (pior de 20)\n";
+        out << "buscar \"" << text << "\": " << hits << " resultados, mediana " << median(runs) << " ms de "
+            << runs.size() << " (primeira " << runs.first() << " ms, pior "
+            << *std::max_element(runs.begin(), runs.end()) << " ms)\n";
     }
     return 0;
 }

@@ -313,6 +313,70 @@ private Q_SLOTS:
         QCOMPARE(id->value(), 11);
     }
 
+    // Removing the first free item of a mission leaves the second with its
+    // own element: the unknown attribute of the removed one goes with it.
+    void removedFreeItemTakesItsAttributes()
+    {
+        Fixture f;
+        MissionsEditorWidget page;
+        page.setCatalog(&f.catalog);
+        page.setGameServerPath(f.gameServer());
+        selectMission(page, 1);
+        QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
+        free->setCurrentCell(0, 0);
+        QTableWidget* mobs = field<QTableWidget>(page, QStringLiteral("Monstros"));
+        QCOMPARE(mobs->rowCount(), 2);
+        QList<QPushButton*> removes;
+        for (QPushButton* b : page.findChildren<QPushButton*>()) {
+            if (b->text() == QLatin1String("Remover"))
+                removes << b;
+        }
+        QCOMPARE(removes.size(), 2);
+        for (QPushButton* b : removes) {
+            if (b->parentWidget() == free->parentWidget())
+                b->click();
+        }
+        QCOMPARE(free->rowCount(), 1);
+        mobs->setCurrentCell(0, 0);
+        for (QPushButton* b : removes) {
+            if (b->parentWidget() == mobs->parentWidget())
+                b->click();
+        }
+        QCOMPARE(mobs->rowCount(), 1);
+        button(page, QStringLiteral("Salvar Missions.xml"))->click();
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("information"));
+        QByteArray expected = f.demo;
+        expected.replace("   <mob index=\"0\" name=\"GolemRubro\" total=\"15\"/>\n", "");
+        expected.replace("     <item index=\"0\" amount=\"1\" itemId=\"5\" ef0=\"7\" efv0=\"5\" ef1=\"39\" efv1=\"3\" "
+                         "ef2=\"0\" efv2=\"0\" bound=\"1\"/>\n",
+                         "");
+        QCOMPARE(f.file(), expected);
+    }
+
+    // A control character pasted into the name stops the save with a
+    // message naming the field and the character; nothing is written.
+    void controlCharacterStopsTheSave()
+    {
+        Fixture f;
+        MissionsEditorWidget page;
+        page.setGameServerPath(f.gameServer());
+        QSignalSpy status(&page, &MissionsEditorWidget::statusMessage);
+        selectMission(page, 1);
+        QLineEdit* name = field<QLineEdit>(page, QStringLiteral("Nome"));
+        name->setText(QStringLiteral("Guardioes\x01"));
+        emit name->textEdited(name->text());
+        button(page, QStringLiteral("Salvar Missions.xml"))->click();
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("warning"));
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Missoes"));
+        QVERIFY2(Dialogs::last().text.contains(QLatin1String("\"Nome\" da missao 12"))
+                     && Dialogs::last().text.contains(QLatin1String("U+0001")),
+                 qPrintable(Dialogs::last().text));
+        QVERIFY(status.last().at(1).toBool());
+        QCOMPARE(f.file(), f.demo);
+        QVERIFY(backups(f.dataDir()).isEmpty());
+        QVERIFY(!QFile::exists(f.path() + QStringLiteral(".tmp_qel")));
+    }
+
     // A gold field left without a number shows the stored value again, and
     // nothing is written from it.
     void rewardFieldRefusesNoNumber()
