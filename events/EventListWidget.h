@@ -38,6 +38,10 @@ public Q_SLOTS:
     void onRefresh();
     void onSelectionChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 Q_SIGNALS:
     // Absolute path of a listed event file to open in the editor.
     void editEventRequested(const QString& filePath);
@@ -53,6 +57,10 @@ private:
     void setupUi();
     void updateButtons();
     void updateSpawnTable();
+    // The template table asks for no more height than its rows take, so
+    // the position table gets the rest; the position table keeps its
+    // header and one row.
+    void fitTables();
     // After a failed change: what is on disk is shown again; when something
     // may have changed there, the hub is told too.
     void afterFailedChange(const QString& backupPath);
