@@ -5,6 +5,7 @@
 #include "ConfigEditor.h"
 #include "Dialogs.h"
 #include "DockerPanel.h"
+#include "FirstShowBuilder.h"
 #include "GameToolsPanel.h"
 #include "ItemCatalog.h"
 #include "ItemEditorPage.h"
@@ -219,7 +220,9 @@ void ServerManager::setupUI()
     serversScroll->setWidget(splitter);
     serversLayout->addWidget(serversScroll, 1);
 
-    // The other pages, in the order they are built.
+    // The other pages, in the order they are built. They read their data
+    // now; the widgets of the pages that can wait are built when first shown.
+    const FirstShowBuilder::Deferral pagesWait;
     accountPanel = new AccountPanel(parking);
     accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
 

@@ -1,5 +1,7 @@
 #include "EventListWidget.h"
 
+#include "FirstShowBuilder.h"
+
 #include "AppSettings.h"
 #include "Dialogs.h"
 #include "EventStateDelegate.h"
@@ -46,7 +48,13 @@ QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
 EventListWidget::EventListWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setupUi();
+    // The table is built at once, or, in the main window, when first shown:
+    // from the files scanned by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        fillTables();
+    });
+    firstShow->buildUnlessDeferred();
     refresh();
 }
 
@@ -143,7 +151,12 @@ void EventListWidget::refresh()
 {
     const QString folder = QFileInfo(AppSettings::instance()->npcEventoPath()).absolutePath();
     catalog.scan(folder);
+    if (firstShow->isBuilt())
+        fillTables();
+}
 
+void EventListWidget::fillTables()
+{
     table->setRowCount(0);
     for (int row = 0; row < catalog.entries.size(); ++row) {
         const NpcEventEntry& e = catalog.entries.at(row);
@@ -190,6 +203,8 @@ void EventListWidget::refresh()
 
 void EventListWidget::fitTables()
 {
+    if (!firstShow->isBuilt())
+        return;
     const int rows = table->verticalHeader()->length();
     const int header = table->horizontalHeader()->sizeHint().height();
     const int frame = 2 * table->frameWidth();
@@ -225,11 +240,15 @@ void EventListWidget::showEvent(QShowEvent* event)
 void EventListWidget::setSpawnCatalog(const NpcSpawnCatalog* spawns)
 {
     spawnCatalog = spawns;
-    updateSpawnTable();
+    if (firstShow->isBuilt())
+        updateSpawnTable();
 }
 
 const NpcEventEntry* EventListWidget::selectedEntry() const
 {
+    // Until the table is built, the row it selects first.
+    if (!firstShow->isBuilt())
+        return catalog.entries.isEmpty() ? nullptr : &catalog.entries.first();
     const int row = table->currentRow();
     if (row < 0 || row >= catalog.entries.size())
         return nullptr;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class FirstShowBuilder;
 class NpcSpawnCatalog;
 class QLabel;
 class QPushButton;
@@ -55,6 +56,8 @@ Q_SIGNALS:
 
 private:
     void setupUi();
+    // The table from the scanned files, row 0 selected, and the spawns.
+    void fillTables();
     void updateButtons();
     void updateSpawnTable();
     // The template table asks for no more height than its rows take, so
@@ -67,6 +70,7 @@ private:
 
     NpcEventCatalog catalog;
     const NpcSpawnCatalog* spawnCatalog = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
     QTableWidget* table = nullptr;
     QTableWidget* spawnTable = nullptr;
     QLabel* hintLabel = nullptr;

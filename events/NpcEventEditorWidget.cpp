@@ -1,6 +1,7 @@
 #include "NpcEventEditorWidget.h"
 
 #include "ButtonRowLayout.h"
+#include "FirstShowBuilder.h"
 #include "ItemSearchDialog.h"
 
 #include "AppSettings.h"
@@ -123,7 +124,17 @@ QVBoxLayout* groupLayout(QGroupBox* group)
 NpcEventEditorWidget::NpcEventEditorWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setupUi();
+    // The form is built at once, or, in the main window, when first shown:
+    // from the model, catalogue and spawns it was given by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        if (!model && !spawnCatalog)
+            return;
+        refreshBlockList();
+        highlightRow(currentBlock);
+        loadCurrentBlockToUi();
+    });
+    firstShow->buildUnlessDeferred();
 }
 
 void NpcEventEditorWidget::setupUi()
@@ -321,6 +332,8 @@ void NpcEventEditorWidget::setupUi()
 void NpcEventEditorWidget::setCatalog(const ItemCatalog* itemCatalog)
 {
     catalog = itemCatalog;
+    if (!firstShow->isBuilt())
+        return;
     // Only the name cells change: nothing is written back into the model.
     for (int r = 0; r < requiredTable->rowCount(); ++r)
         updateRequiredNameRow(r);
@@ -333,6 +346,12 @@ void NpcEventEditorWidget::setModel(NpcEventModel* eventModel)
     model = eventModel;
     // What the screen shows belongs to the model's previous contents.
     currentBlock = -1;
+    if (!firstShow->isBuilt()) {
+        // The first block is the one the form shows once built.
+        if (model && !model->blocks.isEmpty())
+            currentBlock = 0;
+        return;
+    }
     refreshBlockList();
     if (model && !model->blocks.isEmpty())
         blockList->setCurrentRow(0);
@@ -343,6 +362,8 @@ void NpcEventEditorWidget::setModel(NpcEventModel* eventModel)
 void NpcEventEditorWidget::setSpawnCatalog(NpcSpawnCatalog* spawns)
 {
     spawnCatalog = spawns;
+    if (!firstShow->isBuilt())
+        return;
     refreshBlockList();
     highlightRow(currentBlock);
     loadCurrentBlockToUi();
@@ -807,7 +828,9 @@ bool NpcEventEditorWidget::exportToGameServer(QString* message)
 {
     if (!model)
         return false;
-    saveUiToCurrentBlock();
+    // A form never built shows nothing that the model does not hold.
+    if (firstShow->isBuilt())
+        saveUiToCurrentBlock();
     const QString path = AppSettings::instance()->npcEventoPath();
     QString backup;
     QString error;
