@@ -83,21 +83,42 @@ int main(int argc, char** argv)
         out << "gravar ItemList.csv (6500 itens): " << t.nsecsElapsed() / 1000000.0 << " ms\n";
     }
 
-    // Several runs, medians: the first load also pays for the cold caches,
-    // so it is printed beside them.
+    // Catalogues of the same, unchanged files share one parse; to time the
+    // parse itself every run reads other bytes than the run before (the list
+    // and a copy with one more comment line, in turns). Several runs,
+    // medians, the first beside them (it also pays for cold caches).
+    QFile source(csvPath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        out << "nao foi possivel ler " << csvPath << '\n';
+        return 1;
+    }
+    const QString variantPath = tmp.filePath(QStringLiteral("ItemList.variante.csv"));
+    if (!writeFile(variantPath, source.readAll() + "\n# variante\n")) {
+        out << "nao foi possivel gravar " << variantPath << '\n';
+        return 1;
+    }
     ItemCatalog catalog;
-    QList<double> loads;
+    QList<double> loads, shared;
     for (int run = 0; run < 11; ++run) {
         QElapsedTimer t;
         t.start();
-        if (!catalog.load(csvPath, headerPath)) {
+        if (!catalog.load(run % 2 ? variantPath : csvPath, headerPath)) {
             out << "falha: " << catalog.failureText() << '\n';
             return 1;
         }
         loads << t.nsecsElapsed() / 1000000.0;
     }
+    for (int run = 0; run < 11; ++run) {
+        QElapsedTimer t;
+        t.start();
+        ItemCatalog again;
+        if (!again.load(csvPath, headerPath))
+            return 1;
+        shared << t.nsecsElapsed() / 1000000.0;
+    }
     out << "carregar " << catalog.items.size() << " itens: mediana " << median(loads) << " ms de " << loads.size()
-        << " (primeira " << loads.first() << " ms)\n";
+        << " (primeira " << loads.first() << " ms); de novo os mesmos arquivos (parse compartilhado): mediana "
+        << median(shared) << " ms\n";
 
     const QStringList texts{QStringLiteral("espada"), QStringLiteral("82"), QStringLiteral("a"),
                             QStringLiteral("poção"), QStringLiteral("zzz"), QStringLiteral("bench_9")};

@@ -3,6 +3,28 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace {
+
+int deferrals = 0;
+
+} // namespace
+
+FirstShowBuilder::Deferral::Deferral()
+{
+    ++deferrals;
+}
+
+FirstShowBuilder::Deferral::~Deferral()
+{
+    --deferrals;
+}
+
+void FirstShowBuilder::buildUnlessDeferred()
+{
+    if (deferrals == 0)
+        ensureBuilt();
+}
+
 FirstShowBuilder::FirstShowBuilder(QWidget* widget, std::function<void()> build)
     : QObject(widget)
     , widget(widget)

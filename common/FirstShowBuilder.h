@@ -14,7 +14,22 @@ class QWidget;
 class FirstShowBuilder : public QObject
 {
 public:
+    // While one lives, the pages that build at once when made on their own
+    // (buildUnlessDeferred) wait for their first showing too. The main
+    // window holds one while it makes the pages it does not show.
+    class Deferral
+    {
+    public:
+        Deferral();
+        ~Deferral();
+        Deferral(const Deferral&) = delete;
+        Deferral& operator=(const Deferral&) = delete;
+    };
+
     FirstShowBuilder(QWidget* widget, std::function<void()> build);
+
+    // Builds now, unless a Deferral lives.
+    void buildUnlessDeferred();
 
     // Builds now unless already built.
     void ensureBuilt();

@@ -6,6 +6,7 @@
 #include "ApplyPipeline.h"
 #include "XmlFileSave.h"
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "FormFields.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
@@ -145,7 +146,14 @@ int freshIndex(int position, QSet<int>& taken)
 MissionsEditorWidget::MissionsEditorWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setupUi();
+    // The page is built at once, or, in the main window, when first shown:
+    // from the file read by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        showCountLine(countLineStyle, countLineText);
+        rebuildList();
+    });
+    firstShow->buildUnlessDeferred();
 }
 
 void MissionsEditorWidget::setupUi()
@@ -397,6 +405,8 @@ void MissionsEditorWidget::setupUi()
 void MissionsEditorWidget::setCatalog(ItemCatalog* c)
 {
     catalog = c;
+    if (!firstShow->isBuilt())
+        return;
     for (int row = 0; row < freeItemTable->rowCount(); ++row)
         refreshFreeItemRow(row);
 }
@@ -406,8 +416,7 @@ void MissionsEditorWidget::setGameServerPath(const QString& dir)
     if (dir.trimmed().isEmpty() || QDir::isRelativePath(dir)) {
         filePath.clear();
         loadFailed = false;
-        countLabel->setStyleSheet(QLatin1String(kErrorStyle));
-        countLabel->setText(QStringLiteral("Pasta do GameServer nao configurada."));
+        showCountLine(QLatin1String(kErrorStyle), QStringLiteral("Pasta do GameServer nao configurada."));
         return;
     }
     filePath = QDir::cleanPath(QDir(dir).absoluteFilePath(QStringLiteral("Data/Missions.xml")));
@@ -422,12 +431,13 @@ void MissionsEditorWidget::reload()
     loadFailed = !ok && !model.fileMissing;
     formIndex = -1;
     if (!ok) {
-        countLabel->setStyleSheet(QLatin1String(kErrorStyle));
-        countLabel->setText(model.fileMissing ? model.lastError + QStringLiteral(" (sera criado ao salvar)")
-                                              : model.lastError);
+        showCountLine(QLatin1String(kErrorStyle), model.fileMissing
+                                                      ? model.lastError + QStringLiteral(" (sera criado ao salvar)")
+                                                      : model.lastError);
         emit statusMessage(model.lastError, true);
     }
-    rebuildList();
+    if (firstShow->isBuilt())
+        rebuildList();
     if (ok)
         showCount();
 }
@@ -435,9 +445,18 @@ void MissionsEditorWidget::reload()
 void MissionsEditorWidget::showCount()
 {
     const QString text = QStringLiteral("Missoes: %1").arg(model.missions.size());
-    countLabel->setStyleSheet(QLatin1String(kCountStyle));
-    countLabel->setText(text);
+    showCountLine(QLatin1String(kCountStyle), text);
     emit statusMessage(text, false);
+}
+
+void MissionsEditorWidget::showCountLine(const QString& style, const QString& text)
+{
+    countLineStyle = style;
+    countLineText = text;
+    if (!countLabel)
+        return;
+    countLabel->setStyleSheet(style);
+    countLabel->setText(text);
 }
 
 void MissionsEditorWidget::updateListRow(int row)

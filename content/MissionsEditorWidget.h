@@ -8,6 +8,7 @@
 
 #include "MissionsModel.h"
 
+class FirstShowBuilder;
 class ItemCatalog;
 class QComboBox;
 class QGridLayout;
@@ -98,6 +99,8 @@ private:
     QString effectLabel(int index) const;
     void showCount();
     void arrangeFreeButtons(bool oneRow);
+    // The line under the list, kept for a page not built yet.
+    void showCountLine(const QString& style, const QString& text);
     void fail(const QString& message);
 
     // The pickers; the search dialogs of the item pages open here.
@@ -118,6 +121,9 @@ private:
     QLineEdit* expEdit = nullptr;
     QTableWidget* freeItemTable = nullptr;
     QLabel* headerLabel = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
+    QString countLineStyle = QStringLiteral("color:#7a7a98; font-size:12px;");
+    QString countLineText;
     QLabel* countLabel = nullptr;
     QWidget* missionForm = nullptr;
     QList<QPushButton*> freeButtons;

@@ -83,8 +83,8 @@ QStringList lossList(const SkillLoadReport& report, bool future)
          "valores das colunas fixas 14 e 15 diferem de 10.0.0.10.0.0.0.0",
          "valor das colunas fixas 14 e 15 será trocado por 10.0.0.10.0.0.0.0",
          "valores das colunas fixas 14 e 15 serão trocados por 10.0.0.10.0.0.0.0"},
-        {report.lostDescriptions, "linha de skill_descriptions.txt nao foi lida",
-         "linhas de skill_descriptions.txt nao foram lidas", "linha de skill_descriptions.txt será perdida",
+        {report.lostDescriptions, "linha de skill_descriptions.txt não foi lida",
+         "linhas de skill_descriptions.txt não foram lidas", "linha de skill_descriptions.txt será perdida",
          "linhas de skill_descriptions.txt serão perdidas"},
     };
     QStringList texts;

@@ -366,8 +366,9 @@ private Q_SLOTS:
         QCOMPARE(hub.statusText(), QStringLiteral("NPCEvento.txt salvo."));
         QVERIFY(!hub.statusIsError());
         QCOMPARE(TestFiles::read(backup), kEvent);
-        QCOMPARE(TestFiles::read(rel.live()), QByteArray("# Etapa 1\nitemRequired_0=2\namountRequired_0=1\n\n"
-                                                         "# Etapa 2\ngoldRequired=5\n\n"));
+        // Nothing was changed: the live file is the template byte for byte,
+        // so the list marks the template as the one in use.
+        QCOMPARE(TestFiles::read(rel.live()), progressao);
         QCOMPARE(TestFiles::read(rel.data(QStringLiteral("NPCEvento_Progressao.txt"))), progressao);
     }
 
@@ -582,7 +583,7 @@ private Q_SLOTS:
         hub.onReloadData();
         hub.onExportNpcEvento();
         QCOMPARE(Dialogs::last().title, QStringLiteral("Salvo"));
-        QCOMPARE(TestFiles::read(rel.live()), QByteArray("# Outro\n\n"));
+        QCOMPARE(TestFiles::read(rel.live()), QByteArray("# Outro\n"));
     }
 
     // After the GameServer folder changed, nothing read from the old folder

@@ -468,6 +468,70 @@ private Q_SLOTS:
         QCOMPARE(d.backups().size(), backupMade ? 1 : 0);
         QCOMPARE(backup, backupMade ? d.path(d.backups().first()) : QString());
     }
+    // ------------------------------------------------ a live file that is a link
+
+    // NPCEvento.txt as a symbolic link to a template (as "ln -s" makes it):
+    // activating another template or deactivating replaces the link with a
+    // regular file; the template it pointed to keeps every byte.
+    void changesOverALinkedLiveFile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("activate, relative link") << "activate" << "NPCEvento_Natal.txt";
+        QTest::newRow("activate, absolute link") << "activate" << "ABS";
+        QTest::newRow("deactivate, relative link") << "deactivate" << "NPCEvento_Natal.txt";
+        QTest::newRow("activate, dangling link") << "activate" << "sumiu.txt";
+        QTest::newRow("deactivate, dangling link") << "deactivate" << "sumiu.txt";
+    }
+
+    void changesOverALinkedLiveFile()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        Data d;
+        const QByteArray natal = "// ===== NPCEvento de Natal =====\n" + headers(3);
+        const QByteArray pascoa = "// ===== NPCEvento de Pascoa =====\n" + headers(2);
+        QVERIFY(d.add(QStringLiteral("NPCEvento_Natal.txt"), natal));
+        QVERIFY(d.add(QStringLiteral("NPCEvento_Pascoa.txt"), pascoa));
+        if (target == QLatin1String("ABS"))
+            target = d.path(QStringLiteral("NPCEvento_Natal.txt"));
+        const bool dangling = target == QLatin1String("sumiu.txt");
+        QCOMPARE(symlink(QFile::encodeName(target).constData(), QFile::encodeName(d.live()).constData()), 0);
+
+        QString backup;
+        QString error;
+        const bool ok = action == QLatin1String("activate")
+                            ? NpcEventCatalog::activateEvent(d.path(QStringLiteral("NPCEvento_Pascoa.txt")), d.live(),
+                                                             &backup, &error)
+                            : NpcEventCatalog::deactivateEvent(d.live(), &backup, &error);
+        QVERIFY2(ok, qPrintable(error));
+        const QFileInfo live(d.live());
+        QVERIFY(!live.isSymLink());
+        QVERIFY(live.isFile());
+        QCOMPARE(TestFiles::read(d.live()), action == QLatin1String("activate") ? pascoa : kStub);
+        QCOMPARE(TestFiles::read(d.path(QStringLiteral("NPCEvento_Natal.txt"))), natal);
+        QCOMPARE(TestFiles::read(d.path(QStringLiteral("NPCEvento_Pascoa.txt"))), pascoa);
+        QVERIFY(!QFileInfo::exists(d.path(QStringLiteral("sumiu.txt"))));
+        if (dangling) {
+            QVERIFY(backup.isEmpty());
+        } else {
+            // The backup holds what the server read through the link.
+            QCOMPARE(TestFiles::read(backup), natal);
+        }
+        // Nothing staged is left beside the live file.
+        QStringList names = QDir(d.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& b : d.backups())
+            names.removeAll(b);
+        QCOMPARE(names, QStringList({QStringLiteral("NPCEvento.txt"), QStringLiteral("NPCEvento_Natal.txt"),
+                                     QStringLiteral("NPCEvento_Pascoa.txt")}));
+
+        NpcEventCatalog c;
+        c.scan(d.dir.path());
+        QCOMPARE(c.entries.size(), 3);
+        QCOMPARE(c.entries.at(1).fileName, QStringLiteral("NPCEvento_Natal.txt"));
+        QVERIFY(!c.entries.at(1).matchesActive);
+        QCOMPARE(c.entries.at(2).matchesActive, action == QLatin1String("activate"));
+    }
 };
 
 QEL_TEST_MAIN(tst_NpcEventCatalog)

@@ -891,6 +891,25 @@ private Q_SLOTS:
         QCOMPARE(int(Dialogs::shown().size()), asked);
     }
 
+    // Description lines that give no text, and an earlier text of an id
+    // given again, are lost by a save: said, and asked about.
+    void unreadableDescriptionLinesAsk()
+    {
+        SkillEditorPage page;
+        page.show();
+        const QString csv = writeSkills({skill(1, "Um")});
+        const QByteArray texts = "# id|descricao\nsem barra\n1|velha\n1|nova\n";
+        QVERIFY(TestFiles::write(SkillFiles::descriptionsPathFor(csv), texts));
+        open(page, csv);
+        QCOMPARE(status(&page)->text(), QStringLiteral("1 skills carregadas. Selecione uma para editar. Atenção: "
+                                                       "2 linhas de skill_descriptions.txt não foram lidas."));
+        Dialogs::queueButton(QMessageBox::No);
+        save(page);
+        QCOMPARE(Dialogs::last().text, QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, 2 linhas de "
+                                                      "skill_descriptions.txt serão perdidas.\n\nSalvar mesmo assim?"));
+        QCOMPARE(TestFiles::read(SkillFiles::descriptionsPathFor(csv)), texts);
+    }
+
     // A description of an id no skill has is kept as read on every save,
     // byte for byte; the skills' own lines follow it.
     void unmatchedDescriptionsAreKept()
