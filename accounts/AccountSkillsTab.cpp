@@ -2,11 +2,11 @@
 
 #include "AccountEditorWidget.h"
 #include "AccountFormCharacter.h"
+#include "FormFields.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
 #include "SkillCatalog.h"
 #include "SkillTreeLayout.h"
-#include "WheelGuard.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -26,16 +26,6 @@ constexpr int kClassSkills = 96;
 constexpr int kSkillsPerClass = 24;
 constexpr int kBarColumns = 4;
 
-QSpinBox* makeBarSpin(QWidget* parent, const QString& accessibleName)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setRange(-1, 255);
-    QelTheme::styleSpinBox(spin);
-    WheelGuard::install(spin);
-    spin->setAccessibleName(accessibleName);
-    return spin;
-}
-
 // A group box holding count spin boxes, kBarColumns to a row.
 QGroupBox* makeBarGroup(const QString& title, int count, const QString& namePrefix, QWidget* parent,
                         QList<QSpinBox*>* spins)
@@ -43,7 +33,7 @@ QGroupBox* makeBarGroup(const QString& title, int count, const QString& namePref
     auto* group = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(group);
     for (int k = 0; k < count; ++k) {
-        QSpinBox* spin = makeBarSpin(group, QStringLiteral("%1 %2").arg(namePrefix).arg(k));
+        QSpinBox* spin = FormFields::spinBox(group, -1, 255, QStringLiteral("%1 %2").arg(namePrefix).arg(k));
         grid->addWidget(spin, k / kBarColumns, k % kBarColumns);
         spins->append(spin);
     }

@@ -29,7 +29,7 @@
 #include "ElidedLabel.h"
 #include "QelTheme.h"
 #include "SkillFiles.h"
-#include "WheelGuard.h"
+#include "FormFields.h"
 
 namespace {
 
@@ -173,25 +173,20 @@ void SkillEditorPage::showEvent(QShowEvent* event)
 
 QSpinBox* SkillEditorPage::mkSpin(QWidget* parent, int min, int max, const QString& tip)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setRange(min, max);
+    QSpinBox* spin = FormFields::spinBox(parent, min, max);
     spin->setMaximumWidth(90);
     if (!tip.isEmpty())
         spin->setToolTip(tip);
-    QelTheme::styleSpinBox(spin);
-    WheelGuard::install(spin);
     return spin;
 }
 
 QComboBox* SkillEditorPage::mkCombo(QWidget* parent, const QStringList& items, const QString& tip)
 {
-    auto* combo = new QComboBox(parent);
+    QComboBox* combo = FormFields::comboBox(parent);
     combo->addItems(items);
     combo->setMaximumWidth(110);
     if (!tip.isEmpty())
         combo->setToolTip(tip);
-    QelTheme::styleComboBox(combo);
-    WheelGuard::install(combo);
     return combo;
 }
 
