@@ -14,6 +14,7 @@
 #include "FormFields.h"
 
 #include <QFormLayout>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -334,39 +335,40 @@ void AccountEditorWidget::loadAccount(const QString& name)
 void AccountEditorWidget::fillFromModel()
 {
     ensureTabs();
-    updating = true;
-    const AccountForm form = AccountFormReader::formFromModel(model);
-    passwordEdit->setText(form.password);
-    userLabel->setText(model.name.isEmpty() ? QStringLiteral("-") : model.name);
-    cashSpin->setValue(form.cash);
-    bankGoldSpin->setValue(form.bankGold);
-    refreshItemTable(bankTable, model.bank);
+    {
+        const QScopedValueRollback<bool> guard(updating, true);
+        const AccountForm form = AccountFormReader::formFromModel(model);
+        passwordEdit->setText(form.password);
+        userLabel->setText(model.name.isEmpty() ? QStringLiteral("-") : model.name);
+        cashSpin->setValue(form.cash);
+        bankGoldSpin->setValue(form.bankGold);
+        refreshItemTable(bankTable, model.bank);
 
-    const int count = std::min(int(characterWidgets.size()), int(model.characters.size()));
-    for (int c = 0; c < count; ++c) {
-        const AccountCharacter& ch = model.characters.at(c);
-        const AccountFormCharacter& f = form.characters.at(c);
-        CharacterWidgets& w = characterWidgets[c];
-        w.name->setText(f.name);
-        w.level->setValue(f.level);
-        w.gold->setValue(f.gold);
-        w.exp->setText(f.exp);
-        w.strength->setValue(f.strength);
-        w.intelligence->setValue(f.intelligence);
-        w.dexterity->setValue(f.dexterity);
-        w.constitution->setValue(f.constitution);
-        w.attack->setValue(f.attack);
-        w.defense->setValue(f.defense);
-        w.hp->setValue(f.hp);
-        w.maxHp->setValue(f.maxHp);
-        refreshItemTable(w.equip, ch.equip);
-        refreshItemTable(w.inventory, ch.inventory);
-        w.skills->load(f);
-        updateSkillClassHint(c);
-        const QString title = ch.name.trimmed();
-        characterTabs->setTabText(c, title.isEmpty() ? QStringLiteral("Char %1").arg(c) : title);
+        const int count = std::min(int(characterWidgets.size()), int(model.characters.size()));
+        for (int c = 0; c < count; ++c) {
+            const AccountCharacter& ch = model.characters.at(c);
+            const AccountFormCharacter& f = form.characters.at(c);
+            CharacterWidgets& w = characterWidgets[c];
+            w.name->setText(f.name);
+            w.level->setValue(f.level);
+            w.gold->setValue(f.gold);
+            w.exp->setText(f.exp);
+            w.strength->setValue(f.strength);
+            w.intelligence->setValue(f.intelligence);
+            w.dexterity->setValue(f.dexterity);
+            w.constitution->setValue(f.constitution);
+            w.attack->setValue(f.attack);
+            w.defense->setValue(f.defense);
+            w.hp->setValue(f.hp);
+            w.maxHp->setValue(f.maxHp);
+            refreshItemTable(w.equip, ch.equip);
+            refreshItemTable(w.inventory, ch.inventory);
+            w.skills->load(f);
+            updateSkillClassHint(c);
+            const QString title = ch.name.trimmed();
+            characterTabs->setTabText(c, title.isEmpty() ? QStringLiteral("Char %1").arg(c) : title);
+        }
     }
-    updating = false;
     // What a save compares with: the widgets as filled, with their ranges.
     filled = formFromUi();
 }
@@ -375,26 +377,27 @@ void AccountEditorWidget::clearAccountView()
 {
     if (!mainTabs)
         return; // nothing shown yet
-    updating = true;
-    passwordEdit->clear();
-    userLabel->setText(QStringLiteral("-"));
-    cashSpin->setValue(0);
-    bankGoldSpin->setValue(0);
-    bankTable->clearContents();
-    for (int c = 0; c < characterWidgets.size(); ++c) {
-        CharacterWidgets& w = characterWidgets[c];
-        w.name->clear();
-        w.exp->clear();
-        for (QSpinBox* spin : {w.level, w.gold, w.strength, w.intelligence, w.dexterity, w.constitution, w.attack,
-                               w.defense, w.hp, w.maxHp})
-            spin->setValue(0);
-        w.equip->clearContents();
-        w.inventory->clearContents();
-        w.skills->clear();
-        updateSkillClassHint(c);
-        characterTabs->setTabText(c, QStringLiteral("Char %1").arg(c));
+    {
+        const QScopedValueRollback<bool> guard(updating, true);
+        passwordEdit->clear();
+        userLabel->setText(QStringLiteral("-"));
+        cashSpin->setValue(0);
+        bankGoldSpin->setValue(0);
+        bankTable->clearContents();
+        for (int c = 0; c < characterWidgets.size(); ++c) {
+            CharacterWidgets& w = characterWidgets[c];
+            w.name->clear();
+            w.exp->clear();
+            for (QSpinBox* spin : {w.level, w.gold, w.strength, w.intelligence, w.dexterity, w.constitution, w.attack,
+                                   w.defense, w.hp, w.maxHp})
+                spin->setValue(0);
+            w.equip->clearContents();
+            w.inventory->clearContents();
+            w.skills->clear();
+            updateSkillClassHint(c);
+            characterTabs->setTabText(c, QStringLiteral("Char %1").arg(c));
+        }
     }
-    updating = false;
     filled = formFromUi();
 }
 
@@ -402,8 +405,7 @@ void AccountEditorWidget::refreshItemTable(QTableWidget* table, const QList<Acco
 {
     if (!table)
         return;
-    const bool wasUpdating = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     table->setRowCount(int(slotList.size()));
     for (int r = 0; r < slotList.size(); ++r) {
         const AccountItemSlot& s = slotList.at(r);
@@ -427,7 +429,6 @@ void AccountEditorWidget::refreshItemTable(QTableWidget* table, const QList<Acco
             cell(kEditableColumns[k], texts.at(k), true);
         applyEffectCellTooltips(table, r);
     }
-    updating = wasUpdating;
 }
 
 void AccountEditorWidget::applyEffectCellTooltips(QTableWidget* table, int row)
@@ -457,14 +458,12 @@ void AccountEditorWidget::onItemCellChanged(int row, int column)
         bool ok = false;
         const int id = FormFields::cellNumber(table->item(row, IdCol), &ok);
         if (QTableWidgetItem* name = table->item(row, NameCol)) {
-            updating = true;
+            const QScopedValueRollback<bool> guard(updating, true);
             name->setText(ok && id > 0 ? itemCatalog->itemLabel(id) : QStringLiteral("-"));
-            updating = false;
         }
     } else if (column == Ef1Col || column == Ef2Col || column == Ef3Col) {
-        updating = true;
+        const QScopedValueRollback<bool> guard(updating, true);
         applyEffectCellTooltips(table, row);
-        updating = false;
     }
 }
 
@@ -507,11 +506,10 @@ void AccountEditorWidget::onPickItem()
     QTableWidgetItem* idItem = table->item(row, IdCol);
     if (!idItem)
         return; // no account loaded yet: the row has no cells
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     idItem->setText(QString::number(dialog.selectedId));
     if (QTableWidgetItem* name = table->item(row, NameCol))
         name->setText(itemCatalog->itemLabel(dialog.selectedId));
-    updating = false;
 }
 
 void AccountEditorWidget::onClearItem()
@@ -522,13 +520,12 @@ void AccountEditorWidget::onClearItem()
     const int row = table->currentRow();
     if (row < 0)
         return;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     for (int column = IdCol; column < ColumnCount; ++column) {
         if (QTableWidgetItem* item = table->item(row, column))
             item->setText(column == NameCol ? QStringLiteral("-") : QStringLiteral("0"));
     }
     applyEffectCellTooltips(table, row);
-    updating = false;
 }
 
 // ------------------------------------------------------------------ read back and save

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -149,12 +150,13 @@ QCheckBox* AccountSkillsTab::skillBox(int skillId) const
 
 void AccountSkillsTab::load(const AccountFormCharacter& form)
 {
-    syncing = true;
-    for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
-        if (QCheckBox* box = skillBox(s))
-            box->setChecked(form.skills.value(s, false));
+    {
+        const QScopedValueRollback<bool> guard(syncing, true);
+        for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
+            if (QCheckBox* box = skillBox(s))
+                box->setChecked(form.skills.value(s, false));
+        }
     }
-    syncing = false;
     for (int k = 0; k < barSpins.size(); ++k)
         barSpins.at(k)->setValue(form.skillBar.value(k, -1));
     for (int k = 0; k < mobSpins.size(); ++k)
@@ -163,12 +165,13 @@ void AccountSkillsTab::load(const AccountFormCharacter& form)
 
 void AccountSkillsTab::clear()
 {
-    syncing = true;
-    for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
-        if (QCheckBox* box = skillBox(s))
-            box->setChecked(false);
+    {
+        const QScopedValueRollback<bool> guard(syncing, true);
+        for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
+            if (QCheckBox* box = skillBox(s))
+                box->setChecked(false);
+        }
     }
-    syncing = false;
     for (QSpinBox* spin : barSpins)
         spin->setValue(0);
     for (QSpinBox* spin : mobSpins)
@@ -197,11 +200,10 @@ void AccountSkillsTab::onSkillToggled(int skillId, bool on)
     if (syncing)
         return;
     // The class skills of the four classes that share this bit follow.
-    syncing = true;
+    const QScopedValueRollback<bool> guard(syncing, true);
     for (int s = skillId % kSkillsPerClass; s < kClassSkills; s += kSkillsPerClass) {
         QCheckBox* box = skillBoxes.value(s);
         if (s != skillId && box)
             box->setChecked(on);
     }
-    syncing = false;
 }

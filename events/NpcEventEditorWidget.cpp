@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -350,16 +351,13 @@ bool NpcEventEditorWidget::hasCurrentBlock() const
 
 void NpcEventEditorWidget::highlightRow(int row)
 {
-    const bool was = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     blockList->setCurrentRow(row >= 0 && row < blockList->count() ? row : -1);
-    updating = was;
 }
 
 void NpcEventEditorWidget::refreshBlockList()
 {
-    const bool was = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     blockList->clear();
     if (model) {
         for (int i = 0; i < model->blocks.size(); ++i) {
@@ -384,7 +382,6 @@ void NpcEventEditorWidget::refreshBlockList()
         }
     }
     blockList->setCurrentRow(-1);
-    updating = was;
 }
 
 // ------------------------------------------------------------------ blocks
@@ -461,8 +458,7 @@ void NpcEventEditorWidget::loadCurrentBlockToUi()
     }
     const NpcEventBlock& b = model->blocks.at(currentBlock);
     filled = b;
-    const bool was = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
 
     if (spawnCatalog) {
         const QList<NpcSpawnInfo> spawns = spawnCatalog->spawnsForBlock(currentBlock);
@@ -520,7 +516,6 @@ void NpcEventEditorWidget::loadCurrentBlockToUi()
         const QSignalBlocker block(speechEdit);
         speechEdit->setPlainText(b.npcName);
     }
-    updating = was;
 }
 
 void NpcEventEditorWidget::saveUiToCurrentBlock()
