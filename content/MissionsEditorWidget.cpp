@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSet>
 #include <QSpinBox>
@@ -59,20 +60,6 @@ QString className(int n)
     }
 }
 
-// Sets a flag for the life of the object and gives it its old value back.
-class FlagGuard
-{
-public:
-    explicit FlagGuard(bool& f) : flag(f), old(f) { flag = true; }
-    ~FlagGuard() { flag = old; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag;
-    bool old;
-};
-
 QTableWidgetItem* filledCell(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
@@ -92,14 +79,6 @@ QString cellText(const QTableWidget* table, int row, int col)
 {
     const QTableWidgetItem* item = table->item(row, col);
     return item ? item->text() : QString();
-}
-
-// 0 for a missing cell or text that is not a number.
-int cellNumber(const QTableWidget* table, int row, int col)
-{
-    bool ok = false;
-    const int v = cellText(table, row, col).trimmed().toInt(&ok, 10);
-    return ok ? v : 0;
 }
 
 // True when the cell's text is no longer what it was filled with.
@@ -463,7 +442,7 @@ void MissionsEditorWidget::updateListRow(int row)
 {
     if (row < 0 || row >= model.missions.size() || row >= missionList->rowCount())
         return;
-    FlagGuard guard(updating);
+    const QScopedValueRollback<bool> guard(updating, true);
     const MissionInfo& m = model.missions.at(row);
     const QString cells[] = {QString::number(m.id), m.name, className(m.classes.isEmpty() ? 0 : m.classes.first()),
                              QStringLiteral("%1–%2").arg(m.minLevel).arg(m.maxLevel)};
@@ -478,7 +457,7 @@ void MissionsEditorWidget::updateListRow(int row)
 void MissionsEditorWidget::rebuildList()
 {
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         missionList->setRowCount(0);
         missionList->setRowCount(int(model.missions.size()));
     }
@@ -487,12 +466,12 @@ void MissionsEditorWidget::rebuildList()
     formIndex = -1;
     if (missionList->rowCount() > 0) {
         {
-            FlagGuard guard(updating);
+            const QScopedValueRollback<bool> guard(updating, true);
             missionList->setCurrentCell(0, 0);
         }
         loadSelectedToForm();
     } else {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         mobTable->setRowCount(0);
         freeItemTable->setRowCount(0);
     }
@@ -509,7 +488,7 @@ void MissionsEditorWidget::loadSelectedToForm()
     const int row = missionList->currentRow();
     if (row < 0 || row >= model.missions.size())
         return;
-    FlagGuard guard(updating);
+    const QScopedValueRollback<bool> guard(updating, true);
     const MissionInfo& m = model.missions.at(row);
     formIndex = row;
     formSource = m;
@@ -606,7 +585,7 @@ void MissionsEditorWidget::applyFormToSelected()
                     continue;
             }
             if (!known || cellEdited(mobTable, r, 1))
-                mob.total = cellNumber(mobTable, r, 1);
+                mob.total = FormFields::cellNumber(mobTable, r, 1);
             if (!known)
                 mob.index = freshIndex(r, taken);
             m.mobs.append(mob);
@@ -619,7 +598,7 @@ void MissionsEditorWidget::applyFormToSelected()
         for (int r = 0; r < freeItemTable->rowCount(); ++r) {
             const int origin = rowOrigin(freeItemTable, r);
             if (origin >= 0 && origin < formSource.freeItems.size()
-                && (!cellEdited(freeItemTable, r, 0) || cellNumber(freeItemTable, r, 0) >= 1))
+                && (!cellEdited(freeItemTable, r, 0) || FormFields::cellNumber(freeItemTable, r, 0) >= 1))
                 taken.insert(formSource.freeItems.at(origin).index);
         }
         m.freeItems.clear();
@@ -628,16 +607,16 @@ void MissionsEditorWidget::applyFormToSelected()
             const bool known = origin >= 0 && origin < formSource.freeItems.size();
             MissionRewardItem item = known ? formSource.freeItems.at(origin) : MissionRewardItem();
             if (!known || cellEdited(freeItemTable, r, 0)) {
-                item.itemId = cellNumber(freeItemTable, r, 0);
+                item.itemId = FormFields::cellNumber(freeItemTable, r, 0);
                 if (item.itemId < 1)
                     continue;
             }
             if (!known || cellEdited(freeItemTable, r, 2))
-                item.amount = freeItemTable->item(r, 2) ? cellNumber(freeItemTable, r, 2) : 1;
+                item.amount = freeItemTable->item(r, 2) ? FormFields::cellNumber(freeItemTable, r, 2) : 1;
             if (!known || cellEdited(freeItemTable, r, 3))
-                item.ef0 = cellNumber(freeItemTable, r, 3);
+                item.ef0 = FormFields::cellNumber(freeItemTable, r, 3);
             if (!known || cellEdited(freeItemTable, r, 5))
-                item.efv0 = cellNumber(freeItemTable, r, 5);
+                item.efv0 = FormFields::cellNumber(freeItemTable, r, 5);
             if (!known)
                 item.index = freshIndex(r, taken);
             m.freeItems.append(item);
@@ -664,7 +643,7 @@ void MissionsEditorWidget::onRewardEditFinished()
     if (row < 0 || row >= model.missions.size() || row != formIndex)
         return;
     qint64 v = 0;
-    FlagGuard guard(updating);
+    const QScopedValueRollback<bool> guard(updating, true);
     if (!parseInt64(goldEdit->text(), &v))
         goldEdit->setText(QString::number(model.missions.at(row).gold));
     if (!parseInt64(expEdit->text(), &v))
@@ -678,7 +657,7 @@ bool MissionsEditorWidget::acceptNumberCell(QTableWidget* table, int row, int co
     QTableWidgetItem* item = table->item(row, col);
     if (!item)
         return true;
-    FlagGuard guard(updating);
+    const QScopedValueRollback<bool> guard(updating, true);
     bool ok = false;
     item->text().trimmed().toInt(&ok, 10);
     if (!ok) {
@@ -712,7 +691,7 @@ void MissionsEditorWidget::onFreeItemCellChanged(int row, int col)
 void MissionsEditorWidget::onAddMob()
 {
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         const int row = mobTable->rowCount();
         mobTable->insertRow(row);
         mobTable->setItem(row, 0, filledCell(QStringLiteral("NomeDoMob")));
@@ -728,7 +707,7 @@ void MissionsEditorWidget::onRemoveMob()
     if (row < 0)
         return;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         mobTable->removeRow(row);
     }
     if (!updating)
@@ -741,7 +720,7 @@ void MissionsEditorWidget::onRemoveFreeItem()
     if (row < 0)
         return;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         freeItemTable->removeRow(row);
     }
     if (!updating)
@@ -756,7 +735,7 @@ void MissionsEditorWidget::onAddFreeItem()
     if (!runItemPicker(0, &id) || id <= 0)
         return;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         const int row = freeItemTable->rowCount();
         freeItemTable->insertRow(row);
         freeItemTable->setItem(row, 0, filledCell(QString::number(id)));
@@ -778,12 +757,12 @@ void MissionsEditorWidget::onPickFreeItem()
         onAddFreeItem();
         return;
     }
-    const int current = cellNumber(freeItemTable, row, 0);
+    const int current = FormFields::cellNumber(freeItemTable, row, 0);
     const int id = pickItemId(current);
     if (id <= 0 || id == current)
         return;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         if (QTableWidgetItem* item = freeItemTable->item(row, 0)) {
             item->setText(QString::number(id));
             item->setData(kAcceptedRole, item->text());
@@ -803,9 +782,9 @@ void MissionsEditorWidget::onPickFreeEffect()
                              QStringLiteral("Selecione um item free na tabela antes de escolher o bonus."));
         return;
     }
-    const int effect = pickEffectIndex(cellNumber(freeItemTable, row, 3));
+    const int effect = pickEffectIndex(FormFields::cellNumber(freeItemTable, row, 3));
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         if (QTableWidgetItem* item = freeItemTable->item(row, 3)) {
             item->setText(QString::number(effect));
             item->setData(kAcceptedRole, item->text());
@@ -823,9 +802,9 @@ void MissionsEditorWidget::refreshFreeItemRow(int row)
 {
     if (row < 0 || row >= freeItemTable->rowCount())
         return;
-    FlagGuard guard(updating);
-    const int id = cellNumber(freeItemTable, row, 0);
-    const int effect = cellNumber(freeItemTable, row, 3);
+    const QScopedValueRollback<bool> guard(updating, true);
+    const int id = FormFields::cellNumber(freeItemTable, row, 0);
+    const int effect = FormFields::cellNumber(freeItemTable, row, 3);
     auto setReadOnly = [&](int col, const QString& text) {
         if (QTableWidgetItem* item = freeItemTable->item(row, col)) {
             item->setText(text);
@@ -911,7 +890,7 @@ void MissionsEditorWidget::onAdd()
     rebuildList();
     const int last = missionList->rowCount() - 1;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         missionList->setCurrentCell(last, 0);
     }
     loadSelectedToForm();
