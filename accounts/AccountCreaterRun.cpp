@@ -32,6 +32,7 @@ bool AccountCreaterRun::start(const QString& program, const QString& workingFold
     if (process)
         return false;
     secret = password;
+    userName = user;
     process = new QProcess(this);
     process->setWorkingDirectory(workingFolder);
     process->setProgram(program);
@@ -54,7 +55,7 @@ void AccountCreaterRun::onProcessFinished(int exitCode, QProcess::ExitStatus sta
     const QString out = QString::fromLocal8Bit(process->readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(process->readAllStandardError());
     const bool crashed = status != QProcess::NormalExit;
-    endRun(!crashed && exitCode == 0, crashed, maskSecret(out + err, secret).trimmed());
+    endRun(!crashed && exitCode == 0, crashed, maskSecret(out + err, secret, userName).trimmed());
 }
 
 void AccountCreaterRun::onProcessError(QProcess::ProcessError error)
@@ -79,6 +80,7 @@ void AccountCreaterRun::endRun(bool ok, bool crashed, const QString& output)
     QProcess* done = process;
     process = nullptr;
     secret.clear();
+    userName.clear();
     done->disconnect(this);
     done->deleteLater();
     Q_EMIT finished(ok, crashed, output);
@@ -104,13 +106,58 @@ QString AccountCreaterRun::dataServerFolderFor(const QString& accountRoot)
     return QFileInfo(QDir::cleanPath(accountRoot)).absolutePath();
 }
 
-QString AccountCreaterRun::maskSecret(const QString& text, const QString& secret)
+namespace {
+
+bool isWordChar(QChar c)
 {
-    QString out = text;
-    if (!secret.isEmpty())
-        out.replace(secret, QLatin1String(kMask));
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Whether text[start, start + length) stands as a word of its own: no
+// letter, digit or underscore right before or right after it.
+bool standsAlone(const QString& text, qsizetype start, qsizetype length)
+{
+    const qsizetype end = start + length;
+    return (start == 0 || !isWordChar(text.at(start - 1))) && (end >= text.size() || !isWordChar(text.at(end)));
+}
+
+// Marks in *hidden every whole-word occurrence of secret that is not the
+// user name (the tool echoes the name, in any letter case).
+void markSecret(const QString& text, const QString& secret, const QString& user, QList<bool>* hidden)
+{
+    if (secret.isEmpty())
+        return;
+    const bool secretIsUser = !user.isEmpty() && secret.compare(user, Qt::CaseInsensitive) == 0;
+    for (qsizetype at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at + 1)) {
+        if (!standsAlone(text, at, secret.size()))
+            continue;
+        if (secretIsUser)
+            continue;
+        for (qsizetype i = at; i < at + secret.size(); ++i)
+            (*hidden)[i] = true;
+    }
+}
+
+} // namespace
+
+QString AccountCreaterRun::maskSecret(const QString& text, const QString& secret, const QString& user)
+{
+    QList<bool> hidden(text.size(), false);
+    markSecret(text, secret, user, &hidden);
     const QString trimmed = secret.trimmed();
-    if (!trimmed.isEmpty() && trimmed != secret)
-        out.replace(trimmed, QLatin1String(kMask));
+    if (trimmed != secret)
+        markSecret(text, trimmed, user, &hidden);
+
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (!hidden.at(i)) {
+            out += text.at(i++);
+            continue;
+        }
+        out += QLatin1String(kMask);
+        while (i < text.size() && hidden.at(i))
+            ++i;
+    }
     return out;
 }

@@ -9,7 +9,8 @@
 // input channel is closed once it starts, so a tool that asks for something
 // reads the end of input and stops). Only a normal exit with code 0 counts as
 // success; a crash is a failure whatever its exit code. The password never
-// leaves this class in the tool's output: every occurrence is masked.
+// leaves this class in the tool's output: wherever it stands as a word of
+// its own, it is masked.
 //
 // The tool takes the password on its command line, as its interface wants,
 // so it shows in the process list while the tool runs.
@@ -38,9 +39,11 @@ public:
     // after cleaning the path (so "/r/DataServer/account/" gives
     // "/r/DataServer"); empty for an empty root.
     static QString dataServerFolderFor(const QString& accountRoot);
-    // text with every occurrence of the secret (as given, and trimmed)
-    // replaced by asterisks.
-    static QString maskSecret(const QString& text, const QString& secret);
+    // text with the secret (as given, and trimmed) replaced by asterisks
+    // wherever it stands as a word of its own; inside another word it is
+    // left alone, and so is a secret equal to the user name (in any letter
+    // case), which the tool shows as the name.
+    static QString maskSecret(const QString& text, const QString& secret, const QString& user = QString());
 
 Q_SIGNALS:
     // ok: normal exit with code 0. output: standard output then standard
@@ -54,4 +57,5 @@ private:
 
     QProcess* process = nullptr;
     QString secret;
+    QString userName;
 };

@@ -1,5 +1,7 @@
 #include "AccountEditorWidget.h"
 
+#include "FirstShowBuilder.h"
+
 #include "AccountFormReader.h"
 #include "AccountSkillsTab.h"
 #include "Dialogs.h"
@@ -141,12 +143,16 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     connect(clearButton, &QPushButton::clicked, this, &AccountEditorWidget::onClearItem);
     connect(filterEdit, &QLineEdit::textChanged, this, &AccountEditorWidget::onAccountFilterChanged);
     connect(accountList, &QListWidget::currentRowChanged, this, &AccountEditorWidget::onAccountSelected);
+    tabsOnFirstShow = new FirstShowBuilder(this, [this] { buildTabs(); });
 }
 
 void AccountEditorWidget::ensureTabs()
 {
-    if (mainTabs)
-        return;
+    tabsOnFirstShow->ensureBuilt();
+}
+
+void AccountEditorWidget::buildTabs()
+{
     mainTabs = new QTabWidget(rightPane);
     mainTabs->setObjectName(QStringLiteral("mainTabs"));
     mainTabs->addTab(buildAccountTab(), QStringLiteral("Conta"));
@@ -164,12 +170,6 @@ void AccountEditorWidget::ensureTabs()
     if (catalogsGiven)
         refreshSkillsUi();
     filled = formFromUi();
-}
-
-void AccountEditorWidget::showEvent(QShowEvent* event)
-{
-    ensureTabs();
-    QWidget::showEvent(event);
 }
 
 QWidget* AccountEditorWidget::buildAccountTab()

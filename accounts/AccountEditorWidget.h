@@ -11,6 +11,7 @@
 
 class AccountSkillsTab;
 class EffectCodesWidget;
+class FirstShowBuilder;
 class ItemCatalog;
 class QLabel;
 class QLineEdit;
@@ -54,6 +55,7 @@ public:
     // first needed, so the window's start-up does not pay for them; the list
     // and the catalogues are taken at once.
     void ensureTabs();
+    void buildTabs();
     bool tabsBuilt() const { return mainTabs != nullptr; }
 
     static QString sephiraSkillLabel(int skillId, const SkillCatalog* catalog);
@@ -62,9 +64,6 @@ public:
 
 Q_SIGNALS:
     void logMessage(const QString& text);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
     void onAccountFilterChanged(const QString& text);
@@ -106,6 +105,7 @@ private:
     QListWidget* accountList = nullptr;
     QWidget* rightPane = nullptr;
     QVBoxLayout* rightLayout = nullptr;
+    FirstShowBuilder* tabsOnFirstShow = nullptr;
     QTabWidget* mainTabs = nullptr;
     QLabel* statusLabel = nullptr;
     QLabel* userLabel = nullptr;

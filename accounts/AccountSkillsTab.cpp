@@ -24,7 +24,7 @@ constexpr int kClassCount = 4;
 constexpr int kLineagesPerClass = 3;
 constexpr int kClassSkills = 96;
 constexpr int kSkillsPerClass = 24;
-constexpr int kBarColumns = 4;
+constexpr int kBarColumns = 8;
 
 QSpinBox* makeBarSpin(QWidget* parent, const QString& accessibleName)
 {
@@ -42,6 +42,7 @@ QGroupBox* makeBarGroup(const QString& title, int count, const QString& namePref
 {
     auto* group = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(0, 0, 0, 0);
     for (int k = 0; k < count; ++k) {
         QSpinBox* spin = makeBarSpin(group, QStringLiteral("%1 %2").arg(namePrefix).arg(k));
         grid->addWidget(spin, k / kBarColumns, k % kBarColumns);
@@ -56,8 +57,13 @@ AccountSkillsTab::AccountSkillsTab(int slot, QWidget* parent)
     : QScrollArea(parent)
 {
     setWidgetResizable(true);
+    // The page follows the tab's width: long skill names are cut in their
+    // column (their tool tip tells them whole) instead of widening the page,
+    // which scrolled sideways and cut the hint.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
 
     hint = new QLabel(QStringLiteral("Classe: carregue uma conta para detectar pelo rosto (equip slot 0)."), page);
     hint->setWordWrap(true);
@@ -73,6 +79,7 @@ AccountSkillsTab::AccountSkillsTab(int slot, QWidget* parent)
     for (int j = 0; j < kClassCount; ++j) {
         auto* classPage = new QWidget(classTabs);
         auto* classLayout = new QVBoxLayout(classPage);
+        classLayout->setContentsMargins(6, 0, 6, 6);
         for (int k = 0; k < kLineagesPerClass; ++k) {
             const SkillLineage& line = SkillTreeLayout::lineage(j, k);
             auto* group = new QGroupBox(QStringLiteral("%1 (%2-%3)")
@@ -81,8 +88,12 @@ AccountSkillsTab::AccountSkillsTab(int slot, QWidget* parent)
                                             .arg(line.lastSkillId),
                                         classPage);
             auto* grid = new QGridLayout(group);
+            // Rows as close as the check boxes allow: more skills in view.
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->setVerticalSpacing(2);
             for (int s = line.firstSkillId; s <= line.lastSkillId; ++s) {
                 auto* box = new QCheckBox(group);
+                box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 box->setAccessibleName(QStringLiteral("Char %1 skill %2").arg(slot).arg(s));
                 const int n = s - line.firstSkillId;
                 grid->addWidget(box, n / 2, n % 2);
@@ -99,9 +110,12 @@ AccountSkillsTab::AccountSkillsTab(int slot, QWidget* parent)
 
     auto* sephira = new QGroupBox(QStringLiteral("Sephira / Celestial (96-102)"), page);
     auto* sephiraGrid = new QGridLayout(sephira);
+    sephiraGrid->setContentsMargins(0, 0, 0, 0);
+    sephiraGrid->setVerticalSpacing(2);
     for (int k = 0; k < int(std::size(AccountEditorWidget::kSephirSkillIds)); ++k) {
         const int id = AccountEditorWidget::kSephirSkillIds[k];
         auto* box = new QCheckBox(sephira);
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         box->setAccessibleName(QStringLiteral("Char %1 skill %2").arg(slot).arg(id));
         sephiraGrid->addWidget(box, k / 2, k % 2);
         sephiraBoxes.append(box);
@@ -130,9 +144,14 @@ void AccountSkillsTab::relabel(const ItemCatalog* items, const SkillCatalog* ski
             extra = QStringLiteral("Livro %1: %2").arg(book).arg(items->itemLabel(book));
         }
         box->setText(SkillTreeLayout::formatSkillLabel(s, name, extra));
+        box->setToolTip(box->text());
     }
     for (int k = 0; k < sephiraBoxes.size(); ++k)
-        sephiraBoxes.at(k)->setText(AccountEditorWidget::sephiraSkillLabel(AccountEditorWidget::kSephirSkillIds[k], skills));
+    {
+        QCheckBox* box = sephiraBoxes.at(k);
+        box->setText(AccountEditorWidget::sephiraSkillLabel(AccountEditorWidget::kSephirSkillIds[k], skills));
+        box->setToolTip(box->text());
+    }
 }
 
 void AccountSkillsTab::setHint(const QString& text)

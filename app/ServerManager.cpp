@@ -5,7 +5,9 @@
 #include "ConfigEditor.h"
 #include "Dialogs.h"
 #include "DockerPanel.h"
+#include "FirstShowBuilder.h"
 #include "GameToolsPanel.h"
+#include "ItemCatalog.h"
 #include "ItemEditorPage.h"
 #include "ItemsUnifiedPage.h"
 #include "ProjectInfo.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -70,7 +73,12 @@ ServerManager::ServerManager(QWidget* parent)
     setMinimumSize(1100, 740);
     resize(1320, 860);
 
-    ProjectSettings::instance()->load();
+    ProjectSettings* ps = ProjectSettings::instance();
+    ps->load();
+    // The events hub and the accounts page both load the item catalogue of
+    // these files; it is parsed once, on a worker thread, while the visible
+    // page is built.
+    ItemCatalog::prefetch(ps->itemListPath(), ps->itemEffectPath());
     setupUI();
     loadSettingsToPanels();
 }
@@ -172,9 +180,11 @@ void ServerManager::setupUI()
     pageParking = std::make_unique<QWidget>();
     QWidget* const parking = pageParking.get();
 
-    // Servers page. Two cards need more height than the window has at its
-    // start and minimum sizes, so the cards scroll below the page's title and
-    // buttons: each card keeps at least what its contents need.
+    // Servers page. Where the page is wide enough for both, the two cards
+    // stand side by side: one above the other they need more height than the
+    // window has, and their logs would show a handful of lines. Otherwise
+    // the DataServer card is above the GameServer card, and they scroll below
+    // the page's title and buttons: each card keeps what its contents need.
     auto* serversPage = new QWidget(pageStack->widget(0));
     auto* serversLayout = new QVBoxLayout(serversPage);
     serversLayout->setContentsMargins(20, 20, 20, 12);
@@ -212,8 +222,13 @@ void ServerManager::setupUI()
     splitter->setSizes({360, 360});
     serversScroll->setWidget(splitter);
     serversLayout->addWidget(serversScroll, 1);
+    serversSplitter = splitter;
+    serversView = serversScroll->viewport();
+    serversView->installEventFilter(this);
 
-    // The other pages, in the order they are built.
+    // The other pages, in the order they are built. They read their data
+    // now; the widgets of the pages that can wait are built when first shown.
+    const FirstShowBuilder::Deferral pagesWait;
     accountPanel = new AccountPanel(parking);
     accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
 
@@ -251,9 +266,14 @@ void ServerManager::setupUI()
     // General log.
     auto* logGroup = new QGroupBox(QStringLiteral("Log geral"), rightColumn);
     auto* logLayout = new QVBoxLayout(logGroup);
+    // The group's own padding is its margin: the height goes to the lines.
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->setSpacing(6);
     logView = new QTextEdit(logGroup);
+    logView->setObjectName(QStringLiteral("generalLog"));
     logView->setReadOnly(true);
-    logView->setMinimumHeight(90);
+    // Every page leaves the log at least this much: six lines or more.
+    logView->setMinimumHeight(kLogMinimumHeight);
     logView->setMaximumHeight(150);
     logView->setStyleSheet(QelTheme::logViewStyle());
     logView->document()->setMaximumBlockCount(kLogBlockLimit);
@@ -290,6 +310,12 @@ void ServerManager::setupUI()
     connect(editIps, &QPushButton::clicked, this, &ServerManager::onEditIps);
     connect(rescan, &QPushButton::clicked, this, &ServerManager::onRescan);
     connect(clearLog, &QPushButton::clicked, logView, &QTextEdit::clear);
+    // Following the newest line also across resizes: a lower view keeps its
+    // top line, which would leave the newest ones below the fold.
+    connect(logView->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (autoScrollCheck->isChecked())
+            logView->verticalScrollBar()->setValue(maximum);
+    });
     for (int i = 0; i < 9; ++i)
         connect(*navs[i], &QPushButton::clicked, this, [this, i] { selectPage(i); });
 
@@ -304,9 +330,9 @@ void ServerManager::setupUI()
 
     // Qt styles every new widget at the next turn of the event loop even if
     // it is never shown; the pages that wait are styled when they are shown.
-    QCoreApplication::removePostedEvents(pageParking.get(), QEvent::PolishRequest);
-    for (QWidget* waiting : pageParking->findChildren<QWidget*>())
-        QCoreApplication::removePostedEvents(waiting, QEvent::PolishRequest);
+    // One pass over the queue for all of them: a widget that is shown is
+    // styled by its showing anyway, so the visible page loses nothing.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
 }
 
 void ServerManager::placePage(int index)
@@ -490,6 +516,20 @@ void ServerManager::onEditIps()
     }
     ConfigEditor editor(info, this);
     editor.exec();
+}
+
+bool ServerManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == serversView && event->type() == QEvent::Resize && serversSplitter) {
+        const int side = dataServerPanel->minimumSizeHint().width() + gameServerPanel->minimumSizeHint().width()
+                         + serversSplitter->handleWidth();
+        const Qt::Orientation wanted = serversView->width() >= side ? Qt::Horizontal : Qt::Vertical;
+        if (serversSplitter->orientation() != wanted) {
+            serversSplitter->setOrientation(wanted);
+            serversSplitter->setSizes({1000, 1000});
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ServerManager::closeEvent(QCloseEvent* event)

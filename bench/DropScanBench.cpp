@@ -1,18 +1,31 @@
-// Times the drop page's scan of npc/ at the size of a large release: the
-// GameServer folder given on the command line (for example the one of
-// "qel_demo_release --large"), or else 5,000 mob files of 1,040 bytes and an
-// NPCGener.txt written to a temporary folder. Also times one mob load and
-// the gameconfig.txt drop section.
-#include <QCoreApplication>
+// Times the drop page at the size of a large release: the GameServer folder
+// given on the command line (for example the one of "qel_demo_release
+// --large", or of "--mobs 50000" for ten times that), or else 5,000 mob files
+// of 1,040 bytes and an NPCGener.txt written to a temporary folder.
+// Prints, each as the median of several runs beside the first one:
+// - the scan of npc/ (MobDropModel::scanMobs);
+// - the page's whole reload (scan, gameconfig.txt, BlockDropItem.txt and the
+//   mob list filled);
+// - the mob filter, one keystroke at a time, from the new text until the
+//   page has painted what changed (median and worst), typed after the field
+//   took the focus;
+// and one mob load and the gameconfig.txt drop section.
+// Runs offscreen; QEL_BENCH_RUNS sets the number of runs (default 11).
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtEndian>
 
+#include <algorithm>
+
+#include "DropManagerWidget.h"
 #include "MobDropModel.h"
+#include "QelTheme.h"
 
 namespace {
 
@@ -45,12 +58,65 @@ bool writeRelease(const QString& gameServer, int mobs)
            && writeFile(gameServer + QStringLiteral("/gameconfig.txt"), config);
 }
 
+double ms(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+double worst(const QList<double>& v)
+{
+    return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// Types each text one key at a time and erases it again; every keystroke is
+// timed from the new text until the page has painted what changed, as the
+// next frame does.
+QList<double> keystrokes(QWidget* page, QLineEdit* field, const QStringList& texts)
+{
+    QList<double> times;
+    const bool detail = qEnvironmentVariableIsSet("QEL_BENCH_DETAIL");
+    for (const QString& text : texts) {
+        QString typed;
+        auto step = [&](const QString& next) {
+            QElapsedTimer t;
+            t.start();
+            field->setText(next);
+            QCoreApplication::processEvents();
+            QEvent frame(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(page, &frame);
+            times << ms(t);
+            if (detail)
+                QTextStream(stdout) << "  '" << next << "': " << times.last() << " ms\n";
+        };
+        for (const QChar c : text) {
+            typed += c;
+            step(typed);
+        }
+        while (!typed.isEmpty()) {
+            typed.chop(1);
+            step(typed);
+        }
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QelTheme::apply(app, QelTheme::Dark);
     QTextStream out(stdout);
+    const int runs = qMax(3, qEnvironmentVariableIsSet("QEL_BENCH_RUNS") ? qEnvironmentVariableIntValue("QEL_BENCH_RUNS")
+                                                                          : 11);
 
     QTemporaryDir tmp;
     QString gameServer;
@@ -66,32 +132,72 @@ int main(int argc, char** argv)
 
     MobDropModel model;
     model.setGameServerPath(gameServer);
-    double first = 0;
-    double best = 1e9;
-    for (int run = 0; run < 10; ++run) {
+    QList<double> scans;
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
         if (!model.scanMobs()) {
             out << "falha: " << model.lastError << '\n';
             return 1;
         }
-        const double ms = t.nsecsElapsed() / 1000000.0;
-        if (run == 0)
-            first = ms;
-        best = qMin(best, ms);
+        scans << ms(t);
     }
     int leaders = 0;
     for (const MobDropEntry& e : model.mobs)
         leaders += e.inNpcGener ? 1 : 0;
-    out << "scanMobs: " << model.mobs.size() << " mobs (" << leaders << " em NPCGener): primeira " << first
-        << " ms, melhor de 10 " << best << " ms (alvo <= 50 ms)\n";
+    out << "scanMobs: " << model.mobs.size() << " mobs (" << leaders << " em NPCGener): primeira " << scans.first()
+        << " ms, mediana de " << runs << ' ' << median(scans) << " ms, pior " << worst(scans) << " ms\n";
+
+    {
+        QList<double> builds;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            DropManagerWidget page;
+            builds << ms(t);
+        }
+        out << "pagina Drop, construir: primeira " << builds.first() << " ms, mediana " << median(builds) << " ms\n";
+    }
+    {
+        DropManagerWidget page;
+        page.resize(1100, 700);
+        page.setGameServerPath(gameServer);
+        QList<double> reloads;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            page.reload();
+            reloads << ms(t);
+        }
+        out << "pagina Drop, reload (varredura, taxas, bloqueados, lista): primeira " << reloads.first()
+            << " ms, mediana " << median(reloads) << " ms\n";
+
+        page.show();
+        QCoreApplication::processEvents();
+        page.repaint();
+        QLineEdit* field = page.findChild<QLineEdit*>();
+        // The operator clicks into the field before typing.
+        page.activateWindow();
+        QApplication::setActiveWindow(&page);
+        field->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        const QStringList texts{QStringLiteral("lobo"), QStringLiteral("lv 12"), QStringLiteral("cinzento"),
+                                QStringLiteral("zzz"), QStringLiteral("★"), QStringLiteral("e")};
+        QList<double> first = keystrokes(&page, field, texts);
+        QList<double> all = first;
+        for (int run = 1; run < qMax(1, runs / 4); ++run)
+            all += keystrokes(&page, field, texts);
+        out << "filtro de mobs, tecla ate a lista pintada (" << all.size() << " teclas): mediana " << median(all)
+            << " ms, pior " << worst(all) << " ms (meta: mediana <= 16 ms, pior <= 50 ms); primeira rodada: mediana "
+            << median(first) << " ms, pior " << worst(first) << " ms\n";
+    }
 
     QElapsedTimer t;
     t.start();
     const bool loaded = !model.mobs.isEmpty() && model.loadMobInventory(model.mobs.first().fileName);
-    out << "loadMobInventory: " << (loaded ? "ok" : "falhou") << ", " << t.nsecsElapsed() / 1000000.0 << " ms\n";
+    out << "loadMobInventory: " << (loaded ? "ok" : "falhou") << ", " << ms(t) << " ms\n";
     t.restart();
     const bool taxes = model.loadDropTaxes();
-    out << "loadDropTaxes: " << (taxes ? "ok" : "falhou") << ", " << t.nsecsElapsed() / 1000000.0 << " ms\n";
+    out << "loadDropTaxes: " << (taxes ? "ok" : "falhou") << ", " << ms(t) << " ms\n";
     return 0;
 }

@@ -1,12 +1,15 @@
 // Times the item catalogue at the size of a full item table: writes a
 // 6,500-item ItemList.csv with its ItemEffect.h (or uses the GameServer folder
-// given on the command line), loads it a few times and runs typical searches.
+// given on the command line), loads it several times and runs typical
+// searches; prints medians, with the first run beside them.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 #include "ItemCatalog.h"
 
@@ -48,6 +51,12 @@ QByteArray benchItems(int count)
     return out.toUtf8();
 }
 
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,31 +83,57 @@ int main(int argc, char** argv)
         out << "gravar ItemList.csv (6500 itens): " << t.nsecsElapsed() / 1000000.0 << " ms\n";
     }
 
+    // Catalogues of the same, unchanged files share one parse; to time the
+    // parse itself every run reads other bytes than the run before (the list
+    // and a copy with one more comment line, in turns). Several runs,
+    // medians, the first beside them (it also pays for cold caches).
+    QFile source(csvPath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        out << "nao foi possivel ler " << csvPath << '\n';
+        return 1;
+    }
+    const QString variantPath = tmp.filePath(QStringLiteral("ItemList.variante.csv"));
+    if (!writeFile(variantPath, source.readAll() + "\n# variante\n")) {
+        out << "nao foi possivel gravar " << variantPath << '\n';
+        return 1;
+    }
     ItemCatalog catalog;
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    QList<double> loads, shared;
+    for (int run = 0; run < 11; ++run) {
         QElapsedTimer t;
         t.start();
-        if (!catalog.load(csvPath, headerPath)) {
-            out << "falha: " << catalog.lastError << '\n';
+        if (!catalog.load(run % 2 ? variantPath : csvPath, headerPath)) {
+            out << "falha: " << catalog.failureText() << '\n';
             return 1;
         }
-        best = qMin(best, t.nsecsElapsed() / 1000000.0);
+        loads << t.nsecsElapsed() / 1000000.0;
     }
-    out << "carregar " << catalog.items.size() << " itens: " << best << " ms (melhor de 5)\n";
+    for (int run = 0; run < 11; ++run) {
+        QElapsedTimer t;
+        t.start();
+        ItemCatalog again;
+        if (!again.load(csvPath, headerPath))
+            return 1;
+        shared << t.nsecsElapsed() / 1000000.0;
+    }
+    out << "carregar " << catalog.items.size() << " itens: mediana " << median(loads) << " ms de " << loads.size()
+        << " (primeira " << loads.first() << " ms); de novo os mesmos arquivos (parse compartilhado): mediana "
+        << median(shared) << " ms\n";
 
     const QStringList texts{QStringLiteral("espada"), QStringLiteral("82"), QStringLiteral("a"),
                             QStringLiteral("poção"), QStringLiteral("zzz"), QStringLiteral("bench_9")};
     for (const QString& text : texts) {
-        double worst = 0;
+        QList<double> runs;
         int hits = 0;
-        for (int run = 0; run < 20; ++run) {
+        for (int run = 0; run < 21; ++run) {
             QElapsedTimer t;
             t.start();
-            hits = catalog.searchItems(text, 500).size();
-            worst = qMax(worst, t.nsecsElapsed() / 1000000.0);
+            hits = int(catalog.searchItems(text, 500).size());
+            runs << t.nsecsElapsed() / 1000000.0;
         }
-        out << "buscar \"" << text << "\": " << hits << " resultados, " << worst << " ms (pior de 20)\n";
+        out << "buscar \"" << text << "\": " << hits << " resultados, mediana " << median(runs) << " ms de "
+            << runs.size() << " (primeira " << runs.first() << " ms, pior "
+            << *std::max_element(runs.begin(), runs.end()) << " ms)\n";
     }
     return 0;
 }

@@ -1,11 +1,12 @@
 // Times the item pages at the size of a full item table (6,500 items), as the
 // operator meets them: a keystroke in the catalogue's search field until the
 // table is painted, the same in the item editor, loading a 6,500-item
-// ItemList.csv into the editor, and the ItemList.bin export against a single
-// write of the same 910,000 bytes. Runs offscreen; prints its figures.
+// ItemList.csv into the editor, and the ItemList.bin export beside a plain and
+// a durable write of the same 910,000 bytes. Runs offscreen; prints its figures.
 //   qel_bench_item_pages [RELEASE] [EXPORT_FOLDER]
 // QEL_BENCH_DETAIL=1 prints every keystroke; QEL_BENCH_ROUNDS=N repeats the
-// catalogue's keystrokes N times (for a profiler).
+// catalogue's keystrokes N times (for a profiler); QEL_BENCH_EXPORT_RUNS=N
+// sets the number of export runs (15).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,9 @@
 #include <QTextStream>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "DemoRelease.h"
 #include "ItemBrowserWidget.h"
@@ -98,6 +102,39 @@ QPair<double, double> keystrokes(QWidget* window, QLineEdit* field, const QStrin
     return {*std::max_element(times.begin(), times.end()), median(times)};
 }
 
+// open, write every byte, close: no sync.
+bool plainWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    return f.error() == QFileDevice::NoError;
+}
+
+// What a durable replacement of a file costs at the least: the bytes into a
+// temporary file beside the target, one fdatasync, a rename over the target.
+bool durableWrite(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    return synced && closed && ::rename(temporary.constData(), target.constData()) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,7 +182,7 @@ int main(int argc, char** argv)
 
     ItemCatalog catalog;
     if (!catalog.load(gs + QStringLiteral("ItemList.csv"), gs + QStringLiteral("ItemEffect.h"))) {
-        out << "falha: " << catalog.lastError << '\n';
+        out << "falha: " << catalog.failureText() << '\n';
         return 1;
     }
     out << "catalogo: " << catalog.items.size() << " itens\n";
@@ -220,20 +257,37 @@ int main(int argc, char** argv)
         out << "editor, tecla ate a tabela pintada: pior " << worst << " ms, mediana " << med
             << " ms (meta <= 16 ms)\n";
 
-        // The export against one plain write of the same bytes, in the same folder.
+        // The export beside two writes of the same bytes in the same folder:
+        // a plain one (open, write, close: the data may still sit in the page
+        // cache) and a durable one (write a temporary file, fdatasync, rename
+        // over the target), which is what a save that survives a power cut
+        // costs. The three take turns, run after run; medians, and the first
+        // run of each.
         const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
         const QString binPath = folder + QStringLiteral("/ItemList.bench.bin");
         const QString plainPath = folder + QStringLiteral("/plain.bench.bin");
+        const QString durablePath = folder + QStringLiteral("/durable.bench.bin");
         const QByteArray bytes = ItemFiles::binImage(editor.tableModel()->entries());
-        QList<double> plain, exported;
-        for (int run = 0; run < 15; ++run) {
+        const int runs = qMax(1, qEnvironmentVariableIsSet("QEL_BENCH_EXPORT_RUNS")
+                                     ? qEnvironmentVariableIntValue("QEL_BENCH_EXPORT_RUNS")
+                                     : 15);
+        QList<double> plain, durable, exported, images;
+        for (int run = 0; run < runs; ++run) {
             QElapsedTimer t;
             t.start();
-            QFile f(plainPath);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            if (ItemFiles::binImage(editor.tableModel()->entries()).size() != bytes.size())
                 return 1;
-            f.close();
+            images << ms(t);
+
+            t.restart();
+            if (!plainWrite(plainPath, bytes))
+                return 1;
             plain << ms(t);
+
+            t.restart();
+            if (!durableWrite(durablePath, bytes))
+                return 1;
+            durable << ms(t);
 
             t.restart();
             if (!editor.exportBin(binPath))
@@ -242,10 +296,17 @@ int main(int argc, char** argv)
         }
         QFile::remove(binPath);
         QFile::remove(plainPath);
-        const double ratio = median(exported) / qMax(median(plain), 1e-6);
-        out << "exportar ItemList.bin: mediana " << median(exported) << " ms; uma escrita de " << bytes.size()
-            << " bytes: mediana " << median(plain) << " ms; razao " << ratio << "x (meta <= 3x) em " << folder
-            << '\n';
+        QFile::remove(durablePath);
+        out << "exportar ItemList.bin (" << runs << " vezes, medianas; primeira entre parenteses), em " << folder
+            << ":\n";
+        out << "  exportacao: " << median(exported) << " ms (" << exported.first() << "), dos quais montar a tabela "
+            << median(images) << " ms (" << images.first() << ")\n";
+        out << "  escrita duravel de " << bytes.size() << " bytes (write, fdatasync, rename): " << median(durable)
+            << " ms (" << durable.first() << ")\n";
+        out << "  escrita simples (write, sem sync): " << median(plain) << " ms (" << plain.first() << ")\n";
+        out << "  razao exportacao / escrita duravel: " << median(exported) / qMax(median(durable), 1e-6)
+            << "x (meta <= 1.5x); exportacao / escrita simples: " << median(exported) / qMax(median(plain), 1e-6)
+            << "x\n";
     }
     return 0;
 }

@@ -14,7 +14,12 @@ static void setError(QString* error, const QString& text)
 
 bool SafeFile::write(const QString& path, const QByteArray& data, QString* error)
 {
-    StagedFile file(path);
+    return write(path, data, StagedFile::WriteThroughLink, error);
+}
+
+bool SafeFile::write(const QString& path, const QByteArray& data, StagedFile::LinkPolicy policy, QString* error)
+{
+    StagedFile file(path, policy);
     return file.stage(data, error) && file.commit(error);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StagedFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +15,10 @@ public:
     // Returns true when every byte was written and committed. On failure the
     // optional error receives a Portuguese text naming the path.
     static bool write(const QString& path, const QByteArray& data, QString* error = nullptr);
+    // Same, choosing what happens when path is a symbolic link (see
+    // StagedFile::LinkPolicy); write() writes through the link.
+    static bool write(const QString& path, const QByteArray& data, StagedFile::LinkPolicy policy,
+                      QString* error = nullptr);
 
     // Same, but creates the parent folder first when it is missing.
     static bool writeCreatingDir(const QString& path, const QByteArray& data, QString* error = nullptr);

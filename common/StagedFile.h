@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
+#include <QTemporaryFile>
+
+#include <memory>
 
 // One file written now and put in place later. stage() writes every byte
 // beside the original and flushes it, checking each step; commit() then
@@ -13,7 +16,19 @@
 class StagedFile
 {
 public:
-    explicit StagedFile(const QString& path);
+    // What happens when the path is a symbolic link.
+    enum LinkPolicy {
+        // The file the link points to gets the new bytes; the link stays.
+        WriteThroughLink,
+        // The link itself is replaced by a regular file holding the new
+        // bytes; the file it pointed to is left as it was.
+        ReplaceLink,
+    };
+
+    // The step that failed last, for callers that word open failures apart.
+    enum Step { NoFailure, OpenFailed, WriteFailed, CommitFailed };
+
+    explicit StagedFile(const QString& path, LinkPolicy policy = WriteThroughLink);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
@@ -33,8 +48,18 @@ public:
     // Drops the staged copy; the original stays.
     void cancel();
 
+    Step failedStep() const { return failure; }
+
 private:
+    bool stageBesideLink(const QByteArray& data, QString* error);
+    bool commitOverLink(QString* error);
+
     QString targetPath;
+    LinkPolicy linkPolicy;
     QSaveFile file;
+    // Used instead of file when a link is replaced: QSaveFile always writes
+    // to the link's target.
+    std::unique_ptr<QTemporaryFile> linkStage;
     bool staged = false;
+    Step failure = NoFailure;
 };

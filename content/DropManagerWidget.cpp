@@ -4,9 +4,12 @@
 
 #include "ApplyPipeline.h"
 #include "Dialogs.h"
+#include "DropSlotTable.h"
 #include "ItemCatalog.h"
+#include "MobListModel.h"
 #include "QelTheme.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,7 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -122,7 +125,11 @@ DropManagerWidget::DropManagerWidget(QWidget* parent)
     buildBlockedTab(blockedPage);
 }
 
-DropManagerWidget::~DropManagerWidget() = default;
+DropManagerWidget::~DropManagerWidget()
+{
+    // The focus moves while the children go; this page is gone by then.
+    disconnect(focusWatch);
+}
 
 void DropManagerWidget::buildMobTab(QWidget* page)
 {
@@ -138,10 +145,17 @@ void DropManagerWidget::buildMobTab(QWidget* page)
     filterEdit->setPlaceholderText(QStringLiteral("Filtrar mob (nome, arquivo, level)…"));
     QelTheme::styleLineEdit(filterEdit, QelTheme::Search);
     leftLayout->addWidget(filterEdit);
-    mobList = new QListWidget(left);
+    // A view over the scanned entries: thousands of mobs cost no item
+    // object each, and only the rows in sight are ever labelled.
+    mobListModel = new MobListModel(this);
+    mobList = new QListView(left);
     mobList->setObjectName(QStringLiteral("dropMobList"));
     mobList->setMinimumWidth(220);
     mobList->setUniformItemSizes(true);
+    mobList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long labels end in "…" inside the list's width.
+    mobList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mobList->setModel(mobListModel);
     leftLayout->addWidget(mobList, 1);
 
     auto* right = new QWidget(splitter);
@@ -153,18 +167,29 @@ void DropManagerWidget::buildMobTab(QWidget* page)
     infoLabel->setWordWrap(true);
     infoLabel->setStyleSheet(QStringLiteral("color: #6a6a88; font-size: 11px;"));
     rightLayout->addWidget(infoLabel);
-    slotTable = makeTable(MobDropModel::kSlots,
-                          {QStringLiteral("Slot"), QStringLiteral("Item ID"), QStringLiteral("Nome"),
-                           QStringLiteral("EF1"), QStringLiteral("V1"), QStringLiteral("EF2"), QStringLiteral("V2"),
-                           QStringLiteral("EF3"), QStringLiteral("V3")},
-                          right);
+    const QStringList slotHeaders{QStringLiteral("Slot"), QStringLiteral("Item ID"), QStringLiteral("Nome"),
+                                  QStringLiteral("EF1"),  QStringLiteral("V1"),      QStringLiteral("EF2"),
+                                  QStringLiteral("V2"),   QStringLiteral("EF3"),     QStringLiteral("V3")};
+    auto* fitTable = new DropSlotTable(MobDropModel::kSlots, int(slotHeaders.size()), right);
+    slotTable = fitTable;
+    slotTable->setHorizontalHeaderLabels(slotHeaders);
+    slotTable->verticalHeader()->setVisible(false);
     slotTable->setObjectName(QStringLiteral("dropSlotTable"));
     slotTable->setAlternatingRowColors(true);
+    // Narrow side padding in the headers, so the six effect columns and the
+    // name fit beside the mob list at the window's smallest size.
+    slotTable->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 6px 2px; }"));
+    // Rows of one text line: more slots in sight.
+    const int rowHeight = slotTable->fontMetrics().height() + 8;
+    slotTable->verticalHeader()->setMinimumSectionSize(rowHeight);
+    slotTable->verticalHeader()->setDefaultSectionSize(rowHeight);
     setColumnWidthAtLeast(slotTable, SlotCol, 42);
     setColumnWidthAtLeast(slotTable, ItemIdCol, 62);
     setColumnWidthAtLeast(slotTable, NameCol, 180);
     for (int c = Ef1Col; c <= V3Col; ++c)
-        setColumnWidthAtLeast(slotTable, c, 56);
+        setColumnWidthAtLeast(slotTable, c, 34);
+    // The name takes the width the other columns leave.
+    fitTable->setFillColumn(NameCol, 100);
     rightLayout->addWidget(slotTable, 1);
 
     auto* buttons = new QGridLayout;
@@ -184,11 +209,21 @@ void DropManagerWidget::buildMobTab(QWidget* page)
     splitter->addWidget(left);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
-    // Room for the mob labels at first; the operator can move the handle.
-    splitter->setSizes({360, 740});
+    // The slot table asks for the width all its columns need and gives up
+    // any more first, so the mob list keeps its start width where the page
+    // has the room and shrinks towards its minimum where it has not; the
+    // operator can move the handle.
+    splitter->setSizes({300, 800});
 
     connect(filterEdit, &QLineEdit::textChanged, this, &DropManagerWidget::onMobFilterChanged);
-    connect(mobList, &QListWidget::currentRowChanged, this, [this](int) { loadSelectedMob(); });
+    // The labels the filter tests are made when the operator enters the
+    // field, not on the first key typed into it.
+    focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == filterEdit)
+            mobListModel->prepareFilter();
+    });
+    connect(mobList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex&) { loadSelectedMob(); });
     connect(pick, &QPushButton::clicked, this, &DropManagerWidget::onPickItemForSlot);
     connect(clear, &QPushButton::clicked, this, &DropManagerWidget::onClearSlot);
     connect(copy, &QPushButton::clicked, this, &DropManagerWidget::onCopyFromMob);
@@ -289,7 +324,9 @@ void DropManagerWidget::setGameServerPath(const QString& path)
 
 void DropManagerWidget::reload()
 {
+    lastLoadWarning.clear();
     if (!model.scanMobs()) {
+        lastLoadWarning = model.lastError;
         emit statusMessage(model.lastError, true);
         rebuildMobList();
         return;
@@ -302,14 +339,14 @@ void DropManagerWidget::reload()
     rebuildMobList();
     refreshTaxTable();
     refreshBlockedTable();
-    if (problems.isEmpty())
+    if (problems.isEmpty()) {
         emit statusMessage(QStringLiteral("Drop: %1 mobs em npc/, taxas e bloqueios carregados.").arg(model.mobs.size()),
                            false);
-    else
-        emit statusMessage(QStringLiteral("Drop: %1 mobs em npc/. %2")
-                               .arg(model.mobs.size())
-                               .arg(problems.join(QStringLiteral(" · "))),
-                           true);
+        return;
+    }
+    lastLoadWarning = QStringLiteral("Drop: %1 mobs em npc/. %2")
+                          .arg(QString::number(model.mobs.size()), problems.join(QStringLiteral(" · ")));
+    emit statusMessage(lastLoadWarning, true);
 }
 
 QString DropManagerWidget::itemLabel(int id) const
@@ -323,39 +360,16 @@ QString DropManagerWidget::itemLabel(int id) const
 
 // ----------------------------------------------------------------- mob list
 
-void DropManagerWidget::onMobFilterChanged(const QString&)
+void DropManagerWidget::onMobFilterChanged(const QString& text)
 {
-    rebuildMobList();
+    mobListModel->setFilter(text);
 }
 
 void DropManagerWidget::rebuildMobList()
 {
-    const QString filter = filterEdit->text().trimmed().toLower();
-    QStringList labels;
-    QStringList files;
-    labels.reserve(model.mobs.size());
-    files.reserve(model.mobs.size());
-    for (const MobDropEntry& e : model.mobs) {
-        const QString label = QStringLiteral("%1%2 — Lv %3 — %4")
-                                  .arg(e.inNpcGener ? QStringLiteral("★ ") : QStringLiteral("  "), e.fileName)
-                                  .arg(e.level)
-                                  .arg(e.name);
-        if (!filter.isEmpty() && !label.toLower().contains(filter) && !e.fileName.toLower().contains(filter))
-            continue;
-        labels.append(label);
-        files.append(e.fileName);
-    }
-    const QSignalBlocker block(mobList);
-    mobList->clear();
-    // One insertion for the whole list; the file names are attached
-    // without a change report per row (thousands of mobs on a large release).
-    mobList->addItems(labels);
-    {
-        const QSignalBlocker quiet(mobList->model());
-        for (int i = 0; i < files.size(); ++i)
-            mobList->item(i)->setData(Qt::UserRole, files.at(i));
-    }
-    mobList->setCurrentRow(-1);
+    // The reset leaves no row current and reports no change of row, so the
+    // rebuild selects nothing and loads no mob.
+    mobListModel->setEntries(model.mobs);
 }
 
 void DropManagerWidget::onMobSelected()
@@ -365,10 +379,10 @@ void DropManagerWidget::onMobSelected()
 
 void DropManagerWidget::loadSelectedMob()
 {
-    const QListWidgetItem* item = mobList->currentItem();
-    if (!item)
+    const QModelIndex current = mobList->currentIndex();
+    if (!current.isValid())
         return;
-    if (!model.loadMobInventory(item->data(Qt::UserRole).toString())) {
+    if (!model.loadMobInventory(mobListModel->fileNameAt(current.row()))) {
         emit statusMessage(model.lastError, true);
         return;
     }

@@ -11,7 +11,8 @@
 class ItemCatalog;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class MobListModel;
 class QTableWidget;
 class QTabWidget;
 
@@ -44,6 +45,9 @@ public:
     void setSourceMobChooser(SourceMobChooser chooser) { sourceMobChooser = std::move(chooser); }
 
     const MobDropModel& dropModel() const { return model; }
+    // The failure the last reload ended with ("Drop: … BlockDrop: …", or the
+    // scan's own text); empty when everything was read.
+    QString loadWarning() const { return lastLoadWarning; }
     // "—" for an id of 0 or less; the catalogue's label, or the id when there
     // is no catalogue.
     QString itemLabel(int id) const;
@@ -87,13 +91,16 @@ private:
     const ItemCatalog* itemCatalog = nullptr;
     MobDropModel model;
     QLineEdit* filterEdit = nullptr;
-    QListWidget* mobList = nullptr;
+    QListView* mobList = nullptr;
+    MobListModel* mobListModel = nullptr;
     QLabel* infoLabel = nullptr;
     QTableWidget* slotTable = nullptr;
     QTableWidget* taxTable = nullptr;
     QTableWidget* blockedTable = nullptr;
     QTabWidget* tabs = nullptr;
     bool updating = false;
+    QString lastLoadWarning;
+    QMetaObject::Connection focusWatch;
 
     ItemPicker itemPicker;
     SourceMobChooser sourceMobChooser;

@@ -1,10 +1,11 @@
 #include "GameConfigEvents.h"
 
+#include "InPlaceXmlDocument.h"
 #include "SafeFile.h"
+#include "XmlTextPatch.h"
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QDomProcessingInstruction>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -14,14 +15,18 @@ namespace {
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-// Parses bytes into doc; false with the "XML invalido" text otherwise.
+// Parses bytes into doc (a document nested beyond any config file is
+// refused); false with the "XML invalido" text otherwise.
 bool parse(const QByteArray& bytes, QDomDocument* doc, QString* error)
 {
+    InPlaceXmlDocument file;
     QString message;
     int line = 0;
     int column = 0;
-    if (doc->setContent(bytes, &message, &line, &column))
+    if (file.parse(bytes, &message, &line, &column)) {
+        *doc = file.doc;
         return true;
+    }
     if (error)
         *error = QStringLiteral("XML invalido (%1:%2): %3").arg(line).arg(column).arg(message);
     return false;
@@ -43,32 +48,36 @@ bool readFlag(const QDomElement& element, const QString& attribute)
     return ok && value != 0;
 }
 
-// The XML declaration of the document, or a null node.
-QDomProcessingInstruction declaration(const QDomDocument& doc)
-{
-    for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (n.isProcessingInstruction()) {
-            QDomProcessingInstruction pi = n.toProcessingInstruction();
-            if (pi.target() == QLatin1String("xml"))
-                return pi;
-        }
-        if (n.isElement())
-            break;
-    }
-    return QDomProcessingInstruction();
-}
-
 const QRegularExpression& encodingPattern()
 {
     static const QRegularExpression re(QStringLiteral("(encoding\\s*=\\s*)(\"([^\"]*)\"|'([^']*)')"));
     return re;
 }
 
-QString declaredEncoding(const QDomProcessingInstruction& pi)
+// The XML declaration at the start of the text: its position and length,
+// or false when there is none.
+bool findDeclaration(const QString& text, int* start, int* length)
 {
-    if (pi.isNull())
+    if (!text.startsWith(QLatin1String("<?xml")) || (text.size() > 5 && !text.at(5).isSpace()))
+        return false;
+    const qsizetype end = text.indexOf(QLatin1String("?>"));
+    if (end < 0)
+        return false;
+    *start = 0;
+    *length = int(end + 2);
+    return true;
+}
+
+// The encoding the declaration of the bytes names; empty when none. The
+// declaration is ASCII in every encoding these files may use but UTF-16.
+QString declaredEncoding(const QByteArray& bytes)
+{
+    const QString head = QString::fromLatin1(bytes.left(256));
+    int start = 0;
+    int length = 0;
+    if (!findDeclaration(head, &start, &length))
         return QString();
-    const QRegularExpressionMatch m = encodingPattern().match(pi.data());
+    const QRegularExpressionMatch m = encodingPattern().match(head.mid(start, length));
     if (!m.hasMatch())
         return QString();
     return m.captured(3).isEmpty() ? m.captured(4) : m.captured(3);
@@ -167,31 +176,79 @@ bool GameConfigEvents::load(const QString& path)
     return true;
 }
 
-QByteArray GameConfigEvents::encodeDocument(QDomDocument& doc, bool utf8Bom)
+// The file's bytes as text, and how to write text back as such bytes.
+struct FileText
 {
-    QDomProcessingInstruction pi = declaration(doc);
-    const QString encoding = declaredEncoding(pi);
-    if (!isUtf8Name(encoding)) {
-        const QByteArray name = encoding.toLatin1();
+    QString text;
+    QString encoding; // the name to encode with; "UTF-8" for UTF-8 and UTF-16 files
+    bool utf8Bom = false;
+    bool toUtf8 = false; // UTF-16: written as UTF-8, and the declaration says so
+};
+
+bool decodeFile(const QByteArray& bytes, FileText* file, QString* error)
+{
+    QByteArray body = bytes;
+    if (bytes.startsWith(kUtf8Bom)) {
+        file->utf8Bom = true;
+        body = bytes.mid(3);
+        file->encoding = QStringLiteral("UTF-8");
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        file->encoding = QStringLiteral("UTF-16");
+        file->toUtf8 = true;
+    } else {
+        file->encoding = declaredEncoding(bytes);
+        if (isUtf8Name(file->encoding))
+            file->encoding = QStringLiteral("UTF-8");
+        else if (file->encoding.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive)
+                 || file->encoding.startsWith(QLatin1String("UTF-32"), Qt::CaseInsensitive))
+            file->toUtf8 = true;
+    }
+    const QByteArray name = file->encoding.toLatin1();
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid()) {
+        *error = QStringLiteral("A codificacao %1 do arquivo nao e conhecida; nada foi gravado.").arg(file->encoding);
+        return false;
+    }
+    file->text = decoder.decode(body);
+    if (decoder.hasError()) {
+        *error = QStringLiteral("O arquivo tem bytes que nao sao %1 validos; nada foi gravado.").arg(file->encoding);
+        return false;
+    }
+    if (file->text.startsWith(QChar(0xFEFF)))
+        file->text.remove(0, 1);
+    if (file->toUtf8)
+        file->encoding = QStringLiteral("UTF-8");
+    return true;
+}
+
+// Bytes of the text in the file's encoding; when that encoding cannot hold
+// it (or is UTF-16), UTF-8 with the declaration saying so.
+QByteArray encodeFile(const FileText& file)
+{
+    if (!file.toUtf8 && !isUtf8Name(file.encoding)) {
+        const QByteArray name = file.encoding.toLatin1();
         QStringEncoder encoder(name.constData());
         QStringDecoder decoder(name.constData());
-        if (encoder.isValid() && decoder.isValid()
-            && QByteArray(encoder.encode(QStringLiteral("<?xml"))) == "<?xml") {
-            const QString text = doc.toString(2);
-            const QByteArray bytes = encoder.encode(text);
+        if (encoder.isValid() && decoder.isValid()) {
+            const QByteArray bytes = encoder.encode(file.text);
             // Only when every character survives the way back: an encoding
             // that cannot hold a character would put a "?" in its place.
-            if (!encoder.hasError() && QString(decoder.decode(bytes)) == text && !decoder.hasError())
+            if (!encoder.hasError() && QString(decoder.decode(bytes)) == file.text && !decoder.hasError())
                 return bytes;
         }
-        // The document cannot be written in the declared encoding: write
-        // UTF-8 and say so in the declaration.
-        QString data = pi.data();
-        data.replace(encodingPattern(), QStringLiteral("\\1\"UTF-8\""));
-        pi.setData(data);
     }
-    QByteArray bytes = doc.toByteArray(2);
-    if (utf8Bom)
+    QString text = file.text;
+    if (!isUtf8Name(file.encoding) || file.toUtf8) {
+        int start = 0;
+        int length = 0;
+        if (findDeclaration(text, &start, &length)) {
+            QString declaration = text.mid(start, length);
+            declaration.replace(encodingPattern(), QStringLiteral("\\1\"UTF-8\""));
+            text.replace(start, length, declaration);
+        }
+    }
+    QByteArray bytes = text.toUtf8();
+    if (file.utf8Bom)
         bytes.prepend(kUtf8Bom);
     return bytes;
 }
@@ -210,8 +267,7 @@ bool GameConfigEvents::save(QString* error) const
                         .arg(configPath, lastError));
 
     QDomDocument doc;
-    QDomElement root;
-    bool utf8Bom = false;
+    FileText file;
     const bool exists = QFileInfo::exists(configPath);
     if (exists) {
         QByteArray bytes;
@@ -220,39 +276,51 @@ bool GameConfigEvents::save(QString* error) const
         QString why;
         if (!parse(bytes, &doc, &why))
             return fail(why);
-        root = doc.documentElement();
-        if (root.tagName() != QLatin1String("configs"))
+        if (doc.documentElement().tagName() != QLatin1String("configs"))
             return fail(QStringLiteral("Raiz esperada: <configs>"));
-        utf8Bom = bytes.startsWith(kUtf8Bom);
+        if (!decodeFile(bytes, &file, &why))
+            return fail(why);
     } else {
-        root = doc.createElement(QStringLiteral("configs"));
-        doc.appendChild(root);
+        file.text = QStringLiteral("<configs>\n</configs>\n");
+        file.encoding = QStringLiteral("UTF-8");
     }
+    const QDomElement root = doc.documentElement();
 
     // An existing file keeps every value the operator did not change; with
-    // nothing changed it is not rewritten at all.
+    // nothing changed it is not rewritten at all. An element that is written
+    // gets every flag it holds when it is new, or when it lacks one of them
+    // (a missing attribute reads as on, which need not be what the page
+    // showed the operator once other flags of the element are written).
     auto changed = [this](int i) { return i >= loadedValues.size() || loadedValues.at(i) != toggles.at(i).enabled; };
-    if (exists) {
-        bool any = false;
-        for (int i = 0; i < toggles.size(); ++i)
-            any = any || changed(i);
-        if (!any)
-            return true;
-    }
+    QStringList elements;
     for (int i = 0; i < toggles.size(); ++i) {
-        const ServerEventToggle& t = toggles.at(i);
-        if (exists && !changed(i))
-            continue;
-        QDomElement element = firstChild(root, t.xmlElement);
-        if (element.isNull()) {
-            element = doc.createElement(t.xmlElement);
-            root.appendChild(element);
-        }
-        element.setAttribute(t.xmlAttribute, t.enabled ? QStringLiteral("1") : QStringLiteral("0"));
+        if ((!exists || changed(i)) && !elements.contains(toggles.at(i).xmlElement))
+            elements.append(toggles.at(i).xmlElement);
     }
+    if (elements.isEmpty())
+        return true;
+
+    XmlTextPatch patch(file.text);
+    for (const QString& tag : elements) {
+        const QDomElement element = root.isNull() ? QDomElement() : firstChild(root, tag);
+        bool complete = !element.isNull();
+        for (const ServerEventToggle& t : toggles) {
+            if (t.xmlElement == tag && !element.isNull() && !element.hasAttribute(t.xmlAttribute))
+                complete = false;
+        }
+        QList<QPair<QString, QString>> values;
+        for (int i = 0; i < toggles.size(); ++i) {
+            const ServerEventToggle& t = toggles.at(i);
+            if (t.xmlElement == tag && (!complete || changed(i)))
+                values.append({t.xmlAttribute, t.enabled ? QStringLiteral("1") : QStringLiteral("0")});
+        }
+        if (!patch.setAttributes(tag, values))
+            return fail(QStringLiteral("Falha ao salvar %1").arg(configPath));
+    }
+    file.text = patch.text();
 
     QString why;
-    if (!SafeFile::write(configPath, encodeDocument(doc, utf8Bom), &why))
+    if (!SafeFile::write(configPath, encodeFile(file), &why))
         return fail(QStringLiteral("Falha ao salvar %1\n%2").arg(configPath, why));
     return true;
 }

@@ -5,13 +5,14 @@
 #include <QList>
 #include <QString>
 
-class QDomDocument;
-
 // The persistent event flags of the GameServer's gameconfig_v2.xml. A save
-// edits the parsed document, so every other element, attribute, comment and
-// text of the file survives, and only writes the flags whose value differs
-// from what the last load read (a value the operator did not touch stays
-// exactly as it was in the file, "2" or a missing attribute included).
+// edits the file's text in place: only the start tag of an element whose
+// flag changed is rewritten (or a new element added before the root's end),
+// so every other character of the file stays as it was. It writes the flags
+// whose value differs from what the last load read; an element it writes
+// that is new, or lacks one of its flags' attributes, gets all its flags
+// with the values the page showed. A value the operator did not touch stays
+// exactly as it was in the file ("2" stays "2").
 class GameConfigEvents
 {
 public:
@@ -29,9 +30,8 @@ public:
 
     // Writes the changed flags into the file of the last load (creating it,
     // with every flag, when there was no file). The file is written in the
-    // encoding its XML declaration names; when that encoding cannot hold
-    // the document, the declaration is changed to UTF-8. The UTF-8 byte
-    // order mark of the file is kept.
+    // encoding it was read in (a UTF-16 file as UTF-8, its declaration
+    // saying so); the UTF-8 byte order mark of the file is kept.
     bool save(QString* error = nullptr) const;
 
     QList<ServerEventToggle> toggles;
@@ -39,10 +39,6 @@ public:
     QString lastError;
 
 private:
-    // Bytes of the document in the encoding its declaration names (the
-    // declaration is switched to UTF-8 when that encoding cannot hold it).
-    static QByteArray encodeDocument(QDomDocument& doc, bool utf8Bom);
-
     // The values read by the last load, index = toggle index; a save writes
     // only the toggles that differ from them.
     QList<bool> loadedValues;

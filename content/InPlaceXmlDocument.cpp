@@ -7,6 +7,8 @@
 #include <QDomNamedNodeMap>
 #include <QXmlStreamReader>
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -66,50 +68,115 @@ bool InPlaceXmlDocument::parse(const QByteArray& bytes, QString* message, int* l
 {
     doc = QDomDocument();
     declaration.clear();
+    doctype.clear();
+    doctypePosition = 0;
+    entityProblem.clear();
     byteOrderMark = false;
     parsedOrder.clear();
+
+    auto refuse = [&](const QString& why, qint64 errorLine, qint64 errorColumn) {
+        doc = QDomDocument();
+        parsedOrder.clear();
+        doctype.clear();
+        if (message)
+            *message = why;
+        if (line)
+            *line = int(errorLine);
+        if (column)
+            *column = int(errorColumn);
+        return false;
+    };
+
+    byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    // The stream reader goes first: it stops a hostile nesting before any
+    // tree is built, and notes what the DOM forgets. The DOM builds its tree
+    // from the same reader, so the start tags come in the same order and at
+    // the same positions as the DOM's elements.
+    QStringList entities;
+    {
+        QXmlStreamReader reader(bytes);
+        int depth = 0;
+        int topLevelNodes = 0; // top-level nodes of the DOM before the DTD
+        while (!reader.atEnd()) {
+            switch (reader.readNext()) {
+            case QXmlStreamReader::StartDocument: {
+                if (!reader.documentVersion().isEmpty())
+                    ++topLevelNodes;
+                const QString encoding = reader.documentEncoding().toString();
+                if (encoding.isEmpty() || encoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0) {
+                    const int start = byteOrderMark ? 3 : 0;
+                    const int end = bytes.indexOf("?>", start);
+                    if (end > start)
+                        declaration = bytes.mid(start, end + 2 - start);
+                }
+                break;
+            }
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                if (depth == 0 && doctype.isEmpty())
+                    ++topLevelNodes;
+                break;
+            case QXmlStreamReader::DTD: {
+                const QString text = reader.text().toString();
+                const qsizetype at = text.indexOf(QLatin1String("<!DOCTYPE"));
+                doctype = at >= 0 ? text.mid(at) : text.trimmed();
+                doctypePosition = topLevelNodes;
+                for (const QXmlStreamEntityDeclaration& e : reader.entityDeclarations()) {
+                    if (e.systemId().isEmpty() && e.publicId().isEmpty())
+                        entities.append(e.name().toString());
+                }
+                break;
+            }
+            case QXmlStreamReader::StartElement: {
+                if (++depth > kMaxDepth)
+                    return refuse(QStringLiteral("elementos aninhados em mais de %1 niveis; o arquivo nao foi lido")
+                                      .arg(kMaxDepth),
+                                  reader.lineNumber(), reader.columnNumber());
+                const QXmlStreamAttributes attributes = reader.attributes();
+                if (!attributes.isEmpty()) {
+                    QStringList names;
+                    names.reserve(attributes.size());
+                    for (const QXmlStreamAttribute& a : attributes)
+                        names.append(a.qualifiedName().toString());
+                    parsedOrder.insert(positionKey(reader.lineNumber(), reader.columnNumber()), names);
+                }
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
+    }
 
     QString why;
     int errorLine = 0;
     int errorColumn = 0;
-    if (!doc.setContent(bytes, &why, &errorLine, &errorColumn)) {
-        doc = QDomDocument();
-        if (message)
-            *message = why;
-        if (line)
-            *line = errorLine;
-        if (column)
-            *column = errorColumn;
-        return false;
-    }
+    if (!doc.setContent(bytes, &why, &errorLine, &errorColumn))
+        return refuse(why, errorLine, errorColumn);
 
-    byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
-    // The DOM builds its tree from the same reader, so the start tags come
-    // in the same order and at the same positions as the DOM's elements.
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument: {
-            const QString encoding = reader.documentEncoding().toString();
-            if (encoding.isEmpty() || encoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0) {
-                const int start = byteOrderMark ? 3 : 0;
-                const int end = bytes.indexOf("?>", start);
-                if (end > start)
-                    declaration = bytes.mid(start, end + 2 - start);
+    // The reader has put the text of the file's own entities in place of
+    // every reference to them: writing would lose the references.
+    if (!doctype.isEmpty() && !entities.isEmpty()) {
+        const QByteArray dtd = doctype.toUtf8();
+        const qsizetype dtdAt = bytes.indexOf(dtd);
+        const qsizetype from = dtdAt >= 0 ? dtdAt + dtd.size() : 0;
+        static const QStringList predefined = {QStringLiteral("amp"), QStringLiteral("lt"), QStringLiteral("gt"),
+                                               QStringLiteral("quot"), QStringLiteral("apos")};
+        for (const QString& name : entities) {
+            if (predefined.contains(name))
+                continue;
+            if (bytes.indexOf(QByteArray("&") + name.toUtf8() + ';', from) >= 0) {
+                entityProblem =
+                    QStringLiteral("O arquivo usa a entidade &%1; declarada no seu DOCTYPE. Ao ler, o texto dela ja "
+                                   "tomou o lugar de cada &%1;, e gravar agora gravaria esse texto no lugar da "
+                                   "referencia. Nada foi gravado: troque as referencias pelo texto no arquivo (ou "
+                                   "remova a declaracao) e use Recarregar.")
+                        .arg(name);
+                break;
             }
-            break;
-        }
-        case QXmlStreamReader::StartElement: {
-            QStringList names;
-            const QXmlStreamAttributes attributes = reader.attributes();
-            for (const QXmlStreamAttribute& a : attributes)
-                names.append(a.qualifiedName().toString());
-            if (!names.isEmpty())
-                parsedOrder.insert(positionKey(reader.lineNumber(), reader.columnNumber()), names);
-            break;
-        }
-        default:
-            break;
         }
     }
     return true;
@@ -119,6 +186,9 @@ void InPlaceXmlDocument::create(const QString& rootName)
 {
     doc = QDomDocument();
     declaration.clear();
+    doctype.clear();
+    doctypePosition = 0;
+    entityProblem.clear();
     byteOrderMark = false;
     parsedOrder.clear();
     doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\"")));
@@ -130,37 +200,49 @@ void InPlaceXmlDocument::setAttributeOrder(const QString& tag, const QStringList
     knownOrder.insert(tag, names);
 }
 
+// The file's order, then the known order of the tag, then the rest in
+// alphabetical order. Linear in the number of attributes: the DOM's map is
+// only walked for an element that gained attributes the file did not have.
 QStringList InPlaceXmlDocument::orderedAttributes(const QDomElement& element) const
 {
     const QDomNamedNodeMap map = element.attributes();
-    QStringList present;
-    for (int i = 0; i < map.count(); ++i)
-        present.append(map.item(i).nodeName());
-
+    const int count = map.count();
     QStringList out;
-    if (element.lineNumber() >= 0) {
-        const auto it = parsedOrder.constFind(positionKey(element.lineNumber(), element.columnNumber()));
-        if (it != parsedOrder.constEnd()) {
-            for (const QString& name : *it) {
-                if (present.contains(name) && !out.contains(name))
-                    out.append(name);
+    if (count == 0)
+        return out;
+    out.reserve(count);
+    QSet<QString> placed;
+    auto take = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            if (out.size() == count)
+                return;
+            if (element.hasAttribute(name) && !placed.contains(name)) {
+                placed.insert(name);
+                out.append(name);
             }
         }
+    };
+    if (element.lineNumber() >= 0) {
+        const auto it = parsedOrder.constFind(positionKey(element.lineNumber(), element.columnNumber()));
+        if (it != parsedOrder.constEnd())
+            take(*it);
     }
-    const auto known = knownOrder.constFind(element.tagName());
-    if (known != knownOrder.constEnd()) {
-        for (const QString& name : *known) {
-            if (present.contains(name) && !out.contains(name))
-                out.append(name);
+    if (out.size() < count) {
+        const auto known = knownOrder.constFind(element.tagName());
+        if (known != knownOrder.constEnd())
+            take(*known);
+    }
+    if (out.size() < count) {
+        QStringList rest;
+        for (int i = 0; i < count; ++i) {
+            const QString name = map.item(i).nodeName();
+            if (!placed.contains(name))
+                rest.append(name);
         }
+        std::sort(rest.begin(), rest.end());
+        out += rest;
     }
-    QStringList rest;
-    for (const QString& name : present) {
-        if (!out.contains(name))
-            rest.append(name);
-    }
-    std::sort(rest.begin(), rest.end());
-    return out + rest;
+    return out;
 }
 
 void InPlaceXmlDocument::writeStartTag(QString& out, const QDomElement& element) const
@@ -262,19 +344,9 @@ void InPlaceXmlDocument::writeNode(QString& out, const QDomNode& node, int depth
         out += QLatin1Char('\n');
         return;
     }
-    case QDomNode::DocumentTypeNode: {
-        const QDomDocumentType type = node.toDocumentType();
-        out += QLatin1String("<!DOCTYPE ") + type.name();
-        if (!type.publicId().isEmpty())
-            out += QLatin1String(" PUBLIC \"") + type.publicId() + QLatin1String("\" \"") + type.systemId()
-                   + QLatin1Char('"');
-        else if (!type.systemId().isEmpty())
-            out += QLatin1String(" SYSTEM \"") + type.systemId() + QLatin1Char('"');
-        if (!type.internalSubset().isEmpty())
-            out += QLatin1String(" [") + type.internalSubset() + QLatin1Char(']');
-        out += QLatin1String(">\n");
+    case QDomNode::DocumentTypeNode:
+        // Written as the file had it, by toText().
         return;
-    }
     case QDomNode::CommentNode:
     case QDomNode::TextNode:
     case QDomNode::CDATASectionNode:
@@ -288,15 +360,91 @@ void InPlaceXmlDocument::writeNode(QString& out, const QDomNode& node, int depth
     }
 }
 
-QByteArray InPlaceXmlDocument::toBytes() const
+QString InPlaceXmlDocument::toText() const
 {
     QString out;
-    for (QDomNode c = doc.firstChild(); !c.isNull(); c = c.nextSibling())
+    int position = 0;
+    auto writeDoctype = [&] {
+        if (!doctype.isEmpty()) {
+            out += doctype;
+            out += QLatin1Char('\n');
+        }
+    };
+    for (QDomNode c = doc.firstChild(); !c.isNull(); c = c.nextSibling(), ++position) {
+        if (position == doctypePosition)
+            writeDoctype();
         writeNode(out, c, 0);
-    QByteArray bytes = out.toUtf8();
+    }
+    if (position <= doctypePosition)
+        writeDoctype();
+    return out;
+}
+
+QByteArray InPlaceXmlDocument::toBytes() const
+{
+    QByteArray bytes = toText().toUtf8();
     if (byteOrderMark)
         bytes.prepend("\xEF\xBB\xBF");
     return bytes;
+}
+
+bool InPlaceXmlDocument::write(QByteArray* bytes, QString* error) const
+{
+    if (bytes)
+        bytes->clear();
+    if (!entityProblem.isEmpty()) {
+        if (error)
+            *error = entityProblem;
+        return false;
+    }
+    const QString text = toText();
+    // The escapes never make such a character: it came from a value.
+    const qsizetype bad = forbiddenCharacter(text);
+    if (bad >= 0) {
+        if (error) {
+            const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), bad) + 1;
+            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), bad);
+            const QString context = text.mid(lineStart, (lineEnd < 0 ? text.size() : lineEnd) - lineStart).trimmed();
+            *error = QStringLiteral("Um valor contem o caractere de controle %1, que o XML nao aceita (em: %2). "
+                                    "Nada foi gravado: apague-o e salve de novo.")
+                         .arg(characterCode(text, bad), context.left(80));
+        }
+        return false;
+    }
+    if (bytes) {
+        *bytes = text.toUtf8();
+        if (byteOrderMark)
+            bytes->prepend("\xEF\xBB\xBF");
+    }
+    return true;
+}
+
+qsizetype InPlaceXmlDocument::forbiddenCharacter(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20) {
+            if (c != 0x09 && c != 0x0A && c != 0x0D)
+                return i;
+        } else if (c == 0xFFFE || c == 0xFFFF) {
+            return i;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return i;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString InPlaceXmlDocument::characterCode(const QString& text, qsizetype i)
+{
+    if (i < 0 || i >= text.size())
+        return QString();
+    return QStringLiteral("U+%1").arg(QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 bool InPlaceXmlDocument::load(const QString& path, QString* error, bool* missing, QByteArray* bytes)

@@ -27,8 +27,15 @@ qint64 InPlaceXmlEdit::toInt64(const QString& text)
     return ok ? v : 0;
 }
 
-void InPlaceXmlEdit::setText(QDomElement element, const QString& value)
+bool InPlaceXmlEdit::hasChildElements(const QDomElement& element)
 {
+    return !element.firstChildElement().isNull();
+}
+
+bool InPlaceXmlEdit::setText(QDomElement element, const QString& value)
+{
+    if (hasChildElements(element))
+        return false;
     QDomNode first;
     QList<QDomNode> extra;
     for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling()) {
@@ -44,12 +51,13 @@ void InPlaceXmlEdit::setText(QDomElement element, const QString& value)
     if (first.isNull()) {
         if (!value.isEmpty())
             element.appendChild(element.ownerDocument().createTextNode(value));
-        return;
+        return true;
     }
     if (value.isEmpty())
         element.removeChild(first);
     else
         first.setNodeValue(value);
+    return true;
 }
 
 QDomElement InPlaceXmlEdit::insertOrdered(QDomElement parent, QDomElement child, const QStringList& order)
@@ -93,7 +101,7 @@ QDomElement InPlaceXmlEdit::textElement(QDomDocument& doc, const QString& tag, c
 
 void InPlaceXmlEdit::syncRecords(QDomElement root, const QString& tag, const QList<int>& sources,
                           const std::function<void(int, QDomElement)>& patch,
-                          const std::function<QDomElement(int)>& create)
+                          const std::function<QDomElement(int)>& create, const QStringList& order)
 {
     const QList<QDomElement> elements = children(root, tag);
     QList<bool> used(elements.size(), false);
@@ -116,6 +124,8 @@ void InPlaceXmlEdit::syncRecords(QDomElement root, const QString& tag, const QLi
                 root.insertAfter(e, previous);
             else if (!elements.isEmpty())
                 root.insertBefore(e, elements.first());
+            else if (!order.isEmpty())
+                insertOrdered(root, e, order);
             else
                 root.appendChild(e);
         }

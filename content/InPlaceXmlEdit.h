@@ -25,8 +25,14 @@ public:
     static qint64 toInt64(const QString& text);
 
     // Sets the element's own text: the first text or CDATA child takes the
-    // value, further ones go; comments and child elements stay.
-    static void setText(QDomElement element, const QString& value);
+    // value, further ones go; comments stay. False, with the element left as
+    // it was, when it holds child elements: what a reader takes for its value
+    // (all the text inside, childText) is then not its own text, and a value
+    // written beside the children would read back mixed with theirs.
+    static bool setText(QDomElement element, const QString& value);
+
+    // True when the element has a child element.
+    static bool hasChildElements(const QDomElement& element);
 
     // Inserts child into parent among the elements named in order: after the
     // last one of its own or an earlier rank, else before the first of a
@@ -42,10 +48,13 @@ public:
     // record): the element of each old record is patched in place and stays
     // where it is unless the records were reordered; a new record's element
     // (from create) goes after the element of the record before it; elements
-    // no record came from are removed. Other children of root stay.
+    // no record came from are removed. Other children of root stay. When
+    // root has no `tag` child at all, new elements go where insertOrdered
+    // places them by order (at the end when order is empty).
     static void syncRecords(QDomElement root, const QString& tag, const QList<int>& sources,
                             const std::function<void(int record, QDomElement element)>& patch,
-                            const std::function<QDomElement(int record)>& create);
+                            const std::function<QDomElement(int record)>& create,
+                            const QStringList& order = QStringList());
 
     // <tag>value</tag>
     static QDomElement textElement(QDomDocument& doc, const QString& tag, const QString& value);

@@ -14,6 +14,10 @@ struct MissionRewardItem
     int ef2 = 0;
     int efv2 = 0;
 
+    // Which element of its list in the loaded mission this entry was read
+    // from; -1 for one added in the editor. Not part of the value.
+    int sourceIndex = -1;
+
     bool operator==(const MissionRewardItem& o) const
     {
         return index == o.index && amount == o.amount && itemId == o.itemId && ef0 == o.ef0 && efv0 == o.efv0

@@ -6,6 +6,8 @@
 #include "ApplyPipeline.h"
 #include "XmlFileSave.h"
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
+#include "FormFields.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
 
@@ -142,7 +144,14 @@ int freshIndex(int position, QSet<int>& taken)
 MissionsEditorWidget::MissionsEditorWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setupUi();
+    // The page is built at once, or, in the main window, when first shown:
+    // from the file read by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        showCountLine(countLineStyle, countLineText);
+        rebuildList();
+    });
+    firstShow->buildUnlessDeferred();
 }
 
 void MissionsEditorWidget::setupUi()
@@ -227,11 +236,10 @@ void MissionsEditorWidget::setupUi()
         return b;
     };
 
-    idSpin = new QSpinBox(form);
-    idSpin->setAccessibleName(QStringLiteral("ID"));
-    idSpin->setRange(INT_MIN, INT_MAX);
+    // The id and the levels are 32-bit in the file: the spin boxes take any
+    // such number, so a stored value shows as it is.
+    idSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("ID"));
     idSpin->setMinimumWidth(96);
-    QelTheme::styleSpinBox(idSpin);
     addRow(QStringLiteral("ID"), idSpin);
 
     nameEdit = new QLineEdit(form);
@@ -239,13 +247,11 @@ void MissionsEditorWidget::setupUi()
     QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
     addRow(QStringLiteral("Nome"), nameEdit);
 
-    classCombo = new QComboBox(form);
-    classCombo->setAccessibleName(QStringLiteral("Classe"));
+    classCombo = FormFields::comboBox(form, QStringLiteral("Classe"));
     classCombo->addItem(QStringLiteral("1 — Mortal"), 1);
     classCombo->addItem(QStringLiteral("2 — Arch"), 2);
     classCombo->addItem(QStringLiteral("3 — Celestial"), 3);
     classCombo->addItem(QStringLiteral("4 — Subcelestial"), 4);
-    QelTheme::styleComboBox(classCombo);
     addRow(QStringLiteral("Classe"), classCombo);
 
     {
@@ -253,19 +259,13 @@ void MissionsEditorWidget::setupUi()
         auto* minCaption = new QLabel(QStringLiteral("Level min"), form);
         minCaption->setMinimumWidth(captionWidth);
         row->addWidget(minCaption);
-        minLevelSpin = new QSpinBox(form);
-        minLevelSpin->setAccessibleName(QStringLiteral("Level min"));
-        minLevelSpin->setRange(INT_MIN, INT_MAX);
+        minLevelSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("Level min"));
         minLevelSpin->setMinimumWidth(96);
-        QelTheme::styleSpinBox(minLevelSpin);
         row->addWidget(minLevelSpin);
         row->addWidget(new QLabel(QStringLiteral("max"), form));
-        maxLevelSpin = new QSpinBox(form);
-        maxLevelSpin->setAccessibleName(QStringLiteral("Level max"));
-        maxLevelSpin->setRange(INT_MIN, INT_MAX);
+        maxLevelSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("Level max"));
         maxLevelSpin->setValue(399);
         maxLevelSpin->setMinimumWidth(96);
-        QelTheme::styleSpinBox(maxLevelSpin);
         row->addWidget(maxLevelSpin);
         row->addStretch(1);
         formLayout->addLayout(row);
@@ -395,6 +395,8 @@ void MissionsEditorWidget::setupUi()
 void MissionsEditorWidget::setCatalog(ItemCatalog* c)
 {
     catalog = c;
+    if (!firstShow->isBuilt())
+        return;
     for (int row = 0; row < freeItemTable->rowCount(); ++row)
         refreshFreeItemRow(row);
 }
@@ -404,8 +406,7 @@ void MissionsEditorWidget::setGameServerPath(const QString& dir)
     if (dir.trimmed().isEmpty() || QDir::isRelativePath(dir)) {
         filePath.clear();
         loadFailed = false;
-        countLabel->setStyleSheet(QLatin1String(kErrorStyle));
-        countLabel->setText(QStringLiteral("Pasta do GameServer nao configurada."));
+        showCountLine(QLatin1String(kErrorStyle), QStringLiteral("Pasta do GameServer nao configurada."));
         return;
     }
     filePath = QDir::cleanPath(QDir(dir).absoluteFilePath(QStringLiteral("Data/Missions.xml")));
@@ -420,12 +421,13 @@ void MissionsEditorWidget::reload()
     loadFailed = !ok && !model.fileMissing;
     formIndex = -1;
     if (!ok) {
-        countLabel->setStyleSheet(QLatin1String(kErrorStyle));
-        countLabel->setText(model.fileMissing ? model.lastError + QStringLiteral(" (sera criado ao salvar)")
-                                              : model.lastError);
+        showCountLine(QLatin1String(kErrorStyle), model.fileMissing
+                                                      ? model.lastError + QStringLiteral(" (sera criado ao salvar)")
+                                                      : model.lastError);
         emit statusMessage(model.lastError, true);
     }
-    rebuildList();
+    if (firstShow->isBuilt())
+        rebuildList();
     if (ok)
         showCount();
 }
@@ -433,9 +435,18 @@ void MissionsEditorWidget::reload()
 void MissionsEditorWidget::showCount()
 {
     const QString text = QStringLiteral("Missoes: %1").arg(model.missions.size());
-    countLabel->setStyleSheet(QLatin1String(kCountStyle));
-    countLabel->setText(text);
+    showCountLine(QLatin1String(kCountStyle), text);
     emit statusMessage(text, false);
+}
+
+void MissionsEditorWidget::showCountLine(const QString& style, const QString& text)
+{
+    countLineStyle = style;
+    countLineText = text;
+    if (!countLabel)
+        return;
+    countLabel->setStyleSheet(style);
+    countLabel->setText(text);
 }
 
 void MissionsEditorWidget::updateListRow(int row)
@@ -956,6 +967,8 @@ bool MissionsEditorWidget::runEffectPicker(int current, int* chosen)
     if (effectPicker)
         return effectPicker(current, chosen);
     EffectSearchDialog dialog(catalog ? &catalog->registry : nullptr, this);
+    if (current > 0)
+        dialog.setInitialFilter(QString::number(current));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *chosen = dialog.selectedIndex;

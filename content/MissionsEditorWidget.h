@@ -7,6 +7,7 @@
 
 #include "MissionsModel.h"
 
+class FirstShowBuilder;
 class ItemCatalog;
 class QComboBox;
 class QLabel;
@@ -90,6 +91,8 @@ private:
     QString itemName(int id) const;
     QString effectLabel(int index) const;
     void showCount();
+    // The line under the list, kept for a page not built yet.
+    void showCountLine(const QString& style, const QString& text);
     void fail(const QString& message);
 
     // The pickers; the search dialogs of the item pages open here.
@@ -110,6 +113,9 @@ private:
     QLineEdit* expEdit = nullptr;
     QTableWidget* freeItemTable = nullptr;
     QLabel* headerLabel = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
+    QString countLineStyle = QStringLiteral("color:#7a7a98; font-size:12px;");
+    QString countLineText;
     QLabel* countLabel = nullptr;
     bool updating = false;
 

@@ -5,6 +5,7 @@
 #include "SafeFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -90,44 +91,93 @@ QDomElement attributeElement(QDomDocument& doc, const QString& tag, const QStrin
 }
 
 // Brings the tag's direct children of parent from the entries `before` (as
-// read) to `after`: the n-th element keeps everything but the attributes
-// whose value changed; elements past the new end go; new entries are
-// inserted after the last element of the tag (or where order places them).
-void patchAttributeList(QDomElement parent, const QString& tag, const QStringList& names,
-                        const QList<QStringList>& before, const QList<QStringList>& after, const QStringList& order)
+// read, entry i from the i-th element) to `after`: each entry is matched to
+// the element it was read from (its sourceIndex), which keeps everything
+// but the attributes whose value changed; elements no entry came from go;
+// new entries are inserted after the element of the entry before them (or
+// where order places them).
+template <typename T, typename F>
+void patchAttributeList(QDomElement parent, const QString& tag, const QStringList& names, const QList<T>& before,
+                        const QList<T>& after, F values, const QStringList& order)
 {
     QDomDocument doc = parent.ownerDocument();
-    const QList<QDomElement> elements = InPlaceXmlEdit::children(parent, tag);
-    const int kept = int(qMin(elements.size(), after.size()));
-    for (int i = 0; i < kept; ++i) {
-        for (int a = 0; a < names.size(); ++a) {
-            const bool known = i < before.size();
-            if (!known || before.at(i).at(a) != after.at(i).at(a))
-                elements.at(i).toElement().setAttribute(names.at(a), after.at(i).at(a));
-        }
-    }
-    for (int i = kept; i < elements.size(); ++i)
-        parent.removeChild(elements.at(i));
-    QDomElement last = kept > 0 ? elements.at(kept - 1) : QDomElement();
-    for (int i = kept; i < after.size(); ++i) {
-        QDomElement e = attributeElement(doc, tag, names, after.at(i));
-        if (!last.isNull())
-            parent.insertAfter(e, last);
-        else
-            InPlaceXmlEdit::insertOrdered(parent, e, order);
-        last = e;
-    }
+    QList<int> sources;
+    sources.reserve(after.size());
+    for (const T& entry : after)
+        sources.append(entry.sourceIndex >= 0 && entry.sourceIndex < before.size() ? entry.sourceIndex : -1);
+    InPlaceXmlEdit::syncRecords(
+        parent, tag, sources,
+        [&](int r, QDomElement e) {
+            const QStringList was = values(before.at(sources.at(r)));
+            const QStringList now = values(after.at(r));
+            for (int a = 0; a < names.size(); ++a) {
+                if (was.at(a) != now.at(a))
+                    e.setAttribute(names.at(a), now.at(a));
+            }
+        },
+        [&](int r) { return attributeElement(doc, tag, names, values(after.at(r))); }, order);
 }
 
+// True when the entries differ from those read, in value or in which
+// element each came from.
+template <typename T>
+bool entriesChanged(const QList<T>& before, const QList<T>& after)
+{
+    if (before != after)
+        return true;
+    for (int i = 0; i < after.size(); ++i) {
+        if (after.at(i).sourceIndex != i)
+            return true;
+    }
+    return false;
+}
+
+// Sets the text of the elements the page edits, saying which field of which
+// mission could not be written.
+struct TextWriter
+{
+    const MissionInfo& mission;
+    QString* error;
+
+    bool set(QDomElement element, const QString& value)
+    {
+        if (InPlaceXmlEdit::setText(element, value))
+            return true;
+        if (error && error->isEmpty())
+            *error = QStringLiteral("O campo \"%1\" da missao %2 esta, no arquivo, num elemento <%3> que contem outros "
+                                    "elementos (<%4>); o valor lido e o texto de todos eles, e gravar o novo valor o "
+                                    "misturaria ao deles. Nada foi gravado: desfaca essa alteracao, ou corrija o "
+                                    "arquivo e use Recarregar.")
+                         .arg(fieldLabel(element.tagName()), QString::number(mission.id), element.tagName(),
+                              element.firstChildElement().tagName());
+        return false;
+    }
+
+    static QString fieldLabel(const QString& tag)
+    {
+        static const QHash<QString, QString> labels = {
+            {QStringLiteral("id"), QStringLiteral("ID")},
+            {QStringLiteral("name"), QStringLiteral("Nome")},
+            {QStringLiteral("type"), QStringLiteral("Tipo")},
+            {QStringLiteral("class"), QStringLiteral("Classe")},
+            {QStringLiteral("minLevel"), QStringLiteral("Level min")},
+            {QStringLiteral("maxLevel"), QStringLiteral("Level max")},
+            {QStringLiteral("gold"), QStringLiteral("Gold")},
+            {QStringLiteral("exp"), QStringLiteral("Exp")}};
+        return labels.value(tag, tag);
+    }
+};
+
 // Same for elements that carry their value as text (<class>2</class>).
-void patchTextList(QDomElement parent, const QString& tag, const QList<int>& before, const QList<int>& after)
+bool patchTextList(TextWriter& writer, QDomElement parent, const QString& tag, const QList<int>& before,
+                   const QList<int>& after)
 {
     QDomDocument doc = parent.ownerDocument();
     const QList<QDomElement> elements = InPlaceXmlEdit::children(parent, tag);
     const int kept = int(qMin(elements.size(), after.size()));
     for (int i = 0; i < kept; ++i) {
-        if (i >= before.size() || before.at(i) != after.at(i))
-            InPlaceXmlEdit::setText(elements.at(i), num(after.at(i)));
+        if ((i >= before.size() || before.at(i) != after.at(i)) && !writer.set(elements.at(i), num(after.at(i))))
+            return false;
     }
     for (int i = kept; i < elements.size(); ++i)
         parent.removeChild(elements.at(i));
@@ -140,16 +190,7 @@ void patchTextList(QDomElement parent, const QString& tag, const QList<int>& bef
             parent.appendChild(e);
         last = e;
     }
-}
-
-template <typename T, typename F>
-QList<QStringList> valuesOf(const QList<T>& list, F values)
-{
-    QList<QStringList> out;
-    out.reserve(list.size());
-    for (const T& entry : list)
-        out.append(values(entry));
-    return out;
+    return true;
 }
 
 } // namespace
@@ -178,6 +219,7 @@ QList<MissionRewardItem> parseItems(const QDomElement& items)
         item.efv1 = intAttribute(e, QStringLiteral("efv1"));
         item.ef2 = intAttribute(e, QStringLiteral("ef2"));
         item.efv2 = intAttribute(e, QStringLiteral("efv2"));
+        item.sourceIndex = int(out.size());
         out.append(item);
     }
     return out;
@@ -207,6 +249,7 @@ MissionInfo parseMission(const QDomElement& e)
         r.index = intAttribute(mob, QStringLiteral("index"));
         r.name = mob.attribute(QStringLiteral("name"));
         r.total = intAttribute(mob, QStringLiteral("total"));
+        r.sourceIndex = int(m.mobs.size());
         m.mobs.append(r);
     }
     for (const QDomElement& drop : InPlaceXmlEdit::children(quest, QStringLiteral("drop"))) {
@@ -214,6 +257,7 @@ MissionInfo parseMission(const QDomElement& e)
         r.index = intAttribute(drop, QStringLiteral("index"));
         r.id = intAttribute(drop, QStringLiteral("id"));
         r.total = intAttribute(drop, QStringLiteral("total"));
+        r.sourceIndex = int(m.drops.size());
         m.drops.append(r);
     }
 
@@ -283,21 +327,26 @@ void patchRewardItems(QDomElement rewards, const QString& tag, const QList<Missi
 {
     QDomElement holder = InPlaceXmlEdit::ensureChild(rewards, tag, rewardsOrder());
     QDomElement items = InPlaceXmlEdit::ensureChild(holder, QStringLiteral("items"), {QStringLiteral("items")});
-    patchAttributeList(items, QStringLiteral("item"), itemAttributes(), valuesOf(before, itemValues),
-                       valuesOf(after, itemValues), {QStringLiteral("item")});
+    patchAttributeList(items, QStringLiteral("item"), itemAttributes(), before, after, itemValues,
+                       {QStringLiteral("item")});
 }
 
 // Updates a loaded <mission> from `was` (as read) to `now`: only the parts
-// that differ are touched.
-void patchMission(QDomElement e, const MissionInfo& was, const MissionInfo& now)
+// that differ are touched. False, with the reason in error, when a changed
+// value cannot be written faithfully.
+bool patchMission(QDomElement e, const MissionInfo& was, const MissionInfo& now, QString* error)
 {
     QDomDocument doc = e.ownerDocument();
-    if (now.id != was.id)
-        InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(e, QStringLiteral("id"), missionOrder()), num(now.id));
-    if (now.name != was.name)
-        InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(e, QStringLiteral("name"), missionOrder()), now.name);
-    if (now.type != was.type)
-        InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(e, QStringLiteral("type"), missionOrder()), num(now.type));
+    TextWriter text{now, error};
+    auto child = [](QDomElement parent, const char* tag, const QStringList& order) {
+        return InPlaceXmlEdit::ensureChild(parent, QLatin1String(tag), order);
+    };
+    if (now.id != was.id && !text.set(child(e, "id", missionOrder()), num(now.id)))
+        return false;
+    if (now.name != was.name && !text.set(child(e, "name", missionOrder()), now.name))
+        return false;
+    if (now.type != was.type && !text.set(child(e, "type", missionOrder()), num(now.type)))
+        return false;
 
     if (now.classes != was.classes || now.minLevel != was.minLevel || now.maxLevel != was.maxLevel) {
         QDomElement reqs = e.firstChildElement(QStringLiteral("reqs"));
@@ -305,46 +354,73 @@ void patchMission(QDomElement e, const MissionInfo& was, const MissionInfo& now)
             InPlaceXmlEdit::insertOrdered(e, reqsElement(doc, now), missionOrder());
         } else {
             if (now.classes != was.classes) {
-                QDomElement classes = InPlaceXmlEdit::ensureChild(reqs, QStringLiteral("classes"), reqsOrder());
-                patchTextList(classes, QStringLiteral("class"), was.classes, now.classes);
+                QDomElement classes = child(reqs, "classes", reqsOrder());
+                if (!patchTextList(text, classes, QStringLiteral("class"), was.classes, now.classes))
+                    return false;
             }
-            if (now.minLevel != was.minLevel)
-                InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(reqs, QStringLiteral("minLevel"), reqsOrder()), num(now.minLevel));
-            if (now.maxLevel != was.maxLevel)
-                InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(reqs, QStringLiteral("maxLevel"), reqsOrder()), num(now.maxLevel));
+            if (now.minLevel != was.minLevel && !text.set(child(reqs, "minLevel", reqsOrder()), num(now.minLevel)))
+                return false;
+            if (now.maxLevel != was.maxLevel && !text.set(child(reqs, "maxLevel", reqsOrder()), num(now.maxLevel)))
+                return false;
         }
     }
 
-    if (now.mobs != was.mobs || now.drops != was.drops) {
+    const bool mobsChanged = entriesChanged(was.mobs, now.mobs);
+    const bool dropsChanged = entriesChanged(was.drops, now.drops);
+    if (mobsChanged || dropsChanged) {
         QDomElement quest = e.firstChildElement(QStringLiteral("quest"));
         if (quest.isNull()) {
             InPlaceXmlEdit::insertOrdered(e, questElement(doc, now), missionOrder());
         } else {
-            if (now.mobs != was.mobs)
-                patchAttributeList(quest, QStringLiteral("mob"), mobAttributes(), valuesOf(was.mobs, mobValues),
-                                   valuesOf(now.mobs, mobValues), questOrder());
-            if (now.drops != was.drops)
-                patchAttributeList(quest, QStringLiteral("drop"), dropAttributes(), valuesOf(was.drops, dropValues),
-                                   valuesOf(now.drops, dropValues), questOrder());
+            if (mobsChanged)
+                patchAttributeList(quest, QStringLiteral("mob"), mobAttributes(), was.mobs, now.mobs, mobValues,
+                                   questOrder());
+            if (dropsChanged)
+                patchAttributeList(quest, QStringLiteral("drop"), dropAttributes(), was.drops, now.drops, dropValues,
+                                   questOrder());
         }
     }
 
-    if (now.gold != was.gold || now.exp != was.exp || now.freeItems != was.freeItems
-        || now.passItems != was.passItems) {
+    const bool freeChanged = entriesChanged(was.freeItems, now.freeItems);
+    const bool passChanged = entriesChanged(was.passItems, now.passItems);
+    if (now.gold != was.gold || now.exp != was.exp || freeChanged || passChanged) {
         QDomElement rewards = e.firstChildElement(QStringLiteral("rewards"));
         if (rewards.isNull()) {
             InPlaceXmlEdit::insertOrdered(e, rewardsElement(doc, now), missionOrder());
         } else {
-            if (now.gold != was.gold)
-                InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(rewards, QStringLiteral("gold"), rewardsOrder()), num(now.gold));
-            if (now.exp != was.exp)
-                InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(rewards, QStringLiteral("exp"), rewardsOrder()), num(now.exp));
-            if (now.freeItems != was.freeItems)
+            if (now.gold != was.gold && !text.set(child(rewards, "gold", rewardsOrder()), num(now.gold)))
+                return false;
+            if (now.exp != was.exp && !text.set(child(rewards, "exp", rewardsOrder()), num(now.exp)))
+                return false;
+            if (freeChanged)
                 patchRewardItems(rewards, QStringLiteral("free"), was.freeItems, now.freeItems);
-            if (now.passItems != was.passItems)
+            if (passChanged)
                 patchRewardItems(rewards, QStringLiteral("pass"), was.passItems, now.passItems);
         }
     }
+    return true;
+}
+
+// The texts the operator types (a mission's name, a monster's name) hold
+// only characters an XML file can carry.
+bool checkCharacters(const MissionInfo& m, QString* error)
+{
+    auto refuse = [&](const QString& field, const QString& value, qsizetype at) {
+        if (error)
+            *error = QStringLiteral("O campo \"%1\" da missao %2 contem o caractere de controle %3, que o XML nao "
+                                    "aceita. Nada foi gravado: apague-o e salve de novo.")
+                         .arg(field, QString::number(m.id), InPlaceXmlDocument::characterCode(value, at));
+        return false;
+    };
+    qsizetype at = InPlaceXmlDocument::forbiddenCharacter(m.name);
+    if (at >= 0)
+        return refuse(QStringLiteral("Nome"), m.name, at);
+    for (int i = 0; i < m.mobs.size(); ++i) {
+        at = InPlaceXmlDocument::forbiddenCharacter(m.mobs.at(i).name);
+        if (at >= 0)
+            return refuse(QStringLiteral("Nome do monstro (linha %1)").arg(i + 1), m.mobs.at(i).name, at);
+    }
+    return true;
 }
 
 } // namespace
@@ -374,6 +450,20 @@ bool MissionsModel::load(const QString& path)
 
 QByteArray MissionsModel::toXml() const
 {
+    QByteArray bytes;
+    toXml(&bytes, nullptr);
+    return bytes;
+}
+
+bool MissionsModel::toXml(QByteArray* bytes, QString* error) const
+{
+    if (bytes)
+        bytes->clear();
+    for (const MissionInfo& m : missions) {
+        if (!checkCharacters(m, error))
+            return false;
+    }
+
     InPlaceXmlDocument file;
     file.setAttributeOrder(QStringLiteral("item"), itemAttributes());
     file.setAttributeOrder(QStringLiteral("mob"), mobAttributes());
@@ -389,14 +479,26 @@ QByteArray MissionsModel::toXml() const
     QList<int> sources;
     for (const MissionInfo& m : missions)
         sources.append(m.sourceIndex < sourceMissions.size() ? m.sourceIndex : -1);
+    QString why;
     InPlaceXmlEdit::syncRecords(
         root, QStringLiteral("mission"), sources,
-        [&](int r, QDomElement e) { patchMission(e, sourceMissions.at(sources.at(r)), missions.at(r)); },
+        [&](int r, QDomElement e) {
+            if (why.isEmpty())
+                patchMission(e, sourceMissions.at(sources.at(r)), missions.at(r), &why);
+        },
         [&](int r) { return missionElement(doc, missions.at(r)); });
-    return file.toBytes();
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    return file.write(bytes, error);
 }
 
 bool MissionsModel::save(const QString& path, QString* error) const
 {
-    return SafeFile::write(path, toXml(), error);
+    QByteArray bytes;
+    if (!toXml(&bytes, error))
+        return false;
+    return SafeFile::write(path, bytes, error);
 }

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -59,62 +62,124 @@ QSet<QString> leaderNames(const QString& path)
     return names;
 }
 
-// Reads up to size bytes from the start of an open file; false on a read error.
-bool readPrefix(int fd, QByteArray* out, int size)
+// Reads up to size bytes from the start of an open file into out; the
+// number of bytes read, or -1 on a read error.
+int readPrefix(int fd, char* out, int size)
 {
-    out->resize(size);
     int done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, out->data() + done, size_t(size - done));
+        const ssize_t n = ::read(fd, out + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            out->clear();
-            return false;
-        }
+        if (n < 0)
+            return -1;
         if (n == 0)
             break;
         done += int(n);
     }
-    out->truncate(done);
-    return true;
+    return done;
+}
+
+// One name of the folder on its way to becoming a mob entry.
+struct FolderFile
+{
+    std::string rawName;
+    QString fileName;
+    unsigned char type = DT_UNKNOWN;
+    bool regular = false;
+    int headSize = -1; // bytes read from the start; -1 when not readable
+    char head[MobRecord::kHeaderSize];
+};
+
+// Takes the type of each file (from the folder entry; links and unknown
+// types are stat'ed) and reads the first bytes of the regular ones. FIFOs
+// and devices are never opened, and nothing is opened in a blocking mode.
+void readHeads(int dfd, std::vector<FolderFile>& files, size_t from, size_t step)
+{
+    for (size_t i = from; i < files.size(); i += step) {
+        FolderFile& f = files[i];
+        f.regular = f.type == DT_REG;
+        if (f.type == DT_LNK || f.type == DT_UNKNOWN) {
+            struct stat st;
+            f.regular = ::fstatat(dfd, f.rawName.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!f.regular)
+            continue;
+        const int fd = ::openat(dfd, f.rawName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        f.headSize = readPrefix(fd, f.head, int(sizeof f.head));
+        ::close(fd);
+    }
 }
 
 // Lists the regular files of a folder (and links to regular files), hidden
-// names aside, and hands each one's name and first headSize bytes to visit
-// (readable false when the file could not be opened or read). A folder of a
-// large release holds thousands of mob files, so the listing takes the file
-// type from the folder entry and stats only links and unknown types; FIFOs
-// and devices are never opened, and nothing is opened in a blocking mode.
-template <typename Visit>
-bool listRegularFiles(const QString& folder, int headSize, Visit visit)
+// names and the names wanted refuses aside, with the first bytes of each.
+// Opening a file costs more than anything else here, and a large release
+// holds tens of thousands of mob files: a big folder is read by a few
+// threads at once, each taking every n-th file, all joined before the
+// listing returns.
+template <typename Wanted>
+bool listRegularFiles(const QString& folder, Wanted wanted, std::vector<FolderFile>* out)
 {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return false;
-    const int dfd = ::dirfd(dir);
-    QByteArray head;
+    std::vector<FolderFile>& files = *out;
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.')
             continue;
-        bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            regular = ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (!regular)
+        QString name = QFile::decodeName(e->d_name);
+        if (!wanted(name))
             continue;
-        bool readable = false;
-        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0) {
-            readable = readPrefix(fd, &head, headSize);
-            ::close(fd);
-        }
-        if (!readable)
-            head.clear();
-        visit(QFile::decodeName(e->d_name), head, readable);
+        files.emplace_back();
+        FolderFile& f = files.back();
+        f.rawName = e->d_name;
+        f.fileName = std::move(name);
+        f.type = e->d_type;
+    }
+    const int dfd = ::dirfd(dir);
+    constexpr size_t kFilesPerThread = 2000;
+    const size_t threads =
+        std::min<size_t>({4, size_t(std::max(1u, std::thread::hardware_concurrency())), files.size() / kFilesPerThread});
+    if (threads <= 1) {
+        readHeads(dfd, files, 0, 1);
+    } else {
+        std::vector<std::thread> helpers;
+        helpers.reserve(threads - 1);
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(readHeads, dfd, std::ref(files), t, threads);
+        readHeads(dfd, files, 0, threads);
+        for (std::thread& h : helpers)
+            h.join();
     }
     ::closedir(dir);
+    return true;
+}
+
+// True when the text ends with "yyyyMMdd-HHmmss", optionally followed by
+// "-N" (the counter of a second backup in the same second), from index from.
+bool isTimestampTail(const QString& name, qsizetype from)
+{
+    const qsizetype n = name.size();
+    if (n - from < 15)
+        return false;
+    for (qsizetype i = 0; i < 15; ++i) {
+        const char16_t c = name.at(from + i).unicode();
+        const bool fits = i == 8 ? c == u'-' : (c >= u'0' && c <= u'9');
+        if (!fits)
+            return false;
+    }
+    qsizetype i = from + 15;
+    if (i == n)
+        return true;
+    if (name.at(i) != QLatin1Char('-') || i + 1 == n)
+        return false;
+    for (++i; i < n; ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+    }
     return true;
 }
 
@@ -186,49 +251,112 @@ bool MobDropModel::scanMobs()
         return false;
     }
     // Name and level are in the first 96 bytes; the rest is not read.
-    const bool listed = listRegularFiles(folder, MobRecord::kHeaderSize,
-                                         [&](const QString& fileName, const QByteArray& head, bool readable) {
-                                             MobDropEntry entry;
-                                             entry.fileName = fileName;
-                                             entry.inNpcGener = leaders.contains(fileName);
-                                             if (readable) {
-                                                 entry.name = MobRecord::readName(head);
-                                                 entry.level = MobRecord::readLevel(head);
-                                             }
-                                             if (entry.name.isEmpty())
-                                                 entry.name = fileName;
-                                             mobs.append(entry);
-                                         });
+    // Backups left by saves are not mobs, unless NPCGener.txt spawns one.
+    auto wanted = [&](const QString& fileName) {
+        return !isBackupFileName(fileName) || leaders.contains(fileName);
+    };
+    std::vector<FolderFile> files;
+    const bool listed = listRegularFiles(folder, wanted, &files);
+    mobs.reserve(qsizetype(files.size()));
+    for (FolderFile& f : files) {
+        if (!f.regular)
+            continue;
+        MobDropEntry entry;
+        entry.inNpcGener = leaders.contains(f.fileName);
+        if (f.headSize >= 0) {
+            const QByteArray head = QByteArray::fromRawData(f.head, f.headSize);
+            entry.name = MobRecord::readName(head);
+            entry.level = MobRecord::readLevel(head);
+        }
+        entry.fileName = std::move(f.fileName);
+        if (entry.name.isEmpty())
+            entry.name = entry.fileName;
+        mobs.append(std::move(entry));
+    }
     if (!listed) {
         lastError = QStringLiteral("Pasta npc/ nao encontrada: %1").arg(folder);
         return false;
     }
     // Leaders first, then by file name ignoring case (exact name on a tie).
     // The case-folded names are made once: folding inside every comparison
-    // costs more than the whole listing of a large folder.
+    // costs more than the whole listing of a large folder. An ASCII name
+    // (nearly all of them) is folded into plain bytes of one shared buffer,
+    // which compare as its folded text does and far faster.
     struct Key
     {
-        bool leader;
-        QString folded;
-        int index;
+        bool leader = false;
+        bool ascii = false;
+        size_t offset = 0; // of the folded bytes in the buffer, when ascii
+        size_t length = 0;
+        QString folded; // the folded name, otherwise
     };
-    std::vector<Key> keys;
-    keys.reserve(size_t(mobs.size()));
-    for (int i = 0; i < mobs.size(); ++i)
-        keys.push_back({mobs.at(i).inNpcGener, mobs.at(i).fileName.toCaseFolded(), i});
-    std::sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
+    std::vector<Key> keys(size_t(mobs.size()));
+    std::string bytes;
+    for (int i = 0; i < mobs.size(); ++i) {
+        const QString& name = mobs.at(i).fileName;
+        Key& k = keys[size_t(i)];
+        k.leader = mobs.at(i).inNpcGener;
+        k.offset = bytes.size();
+        k.ascii = true;
+        for (const QChar ch : name) {
+            const char16_t c = ch.unicode();
+            if (c >= 0x80) {
+                k.ascii = false;
+                break;
+            }
+            bytes += char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+        }
+        if (k.ascii) {
+            k.length = bytes.size() - k.offset;
+        } else {
+            bytes.resize(k.offset);
+            k.folded = name.toCaseFolded();
+        }
+    }
+    auto latin1 = [&bytes](const Key& k) { return QLatin1String(bytes.data() + k.offset, qsizetype(k.length)); };
+    auto foldedCompare = [&](const Key& a, const Key& b) {
+        if (a.ascii && b.ascii) {
+            const int c = std::memcmp(bytes.data() + a.offset, bytes.data() + b.offset, std::min(a.length, b.length));
+            return c != 0 ? c : (a.length < b.length ? -1 : a.length > b.length ? 1 : 0);
+        }
+        if (a.ascii)
+            return -b.folded.compare(latin1(a));
+        if (b.ascii)
+            return a.folded.compare(latin1(b));
+        return a.folded.compare(b.folded);
+    };
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int ia, int ib) {
+        const Key& a = keys[size_t(ia)];
+        const Key& b = keys[size_t(ib)];
         if (a.leader != b.leader)
             return a.leader;
-        if (a.folded != b.folded)
-            return a.folded < b.folded;
-        return mobs.at(a.index).fileName < mobs.at(b.index).fileName;
+        const int c = foldedCompare(a, b);
+        if (c != 0)
+            return c < 0;
+        return mobs.at(ia).fileName < mobs.at(ib).fileName;
     });
     QList<MobDropEntry> sorted;
     sorted.reserve(mobs.size());
-    for (const Key& k : keys)
-        sorted.append(std::move(mobs[k.index]));
+    for (int i : order)
+        sorted.append(std::move(mobs[i]));
     mobs = std::move(sorted);
     return true;
+}
+
+bool MobDropModel::isBackupFileName(const QString& fileName)
+{
+    if (fileName.endsWith(QLatin1String(".bak")))
+        return fileName.size() > 4;
+    // "name.bak.yyyyMMdd-HHmmss[-N]".
+    for (qsizetype at = fileName.indexOf(QLatin1String(".bak.")); at > 0;
+         at = fileName.indexOf(QLatin1String(".bak."), at + 1)) {
+        if (isTimestampTail(fileName, at + 5))
+            return true;
+    }
+    return false;
 }
 
 bool MobDropModel::readItemSlot(const QByteArray& data, int slot, MobDropSlot* out) const

@@ -30,10 +30,13 @@ public:
     // release is saved into another.
     void setGameServerPath(const QString& path);
 
-    // Lists every regular file of npc/ (hidden files aside), reading only the
-    // name and level at its start; leaders of NPCGener.txt come first, then
-    // by file name ignoring case.
+    // Lists every regular file of npc/ (hidden files and the backups saves
+    // leave aside), reading only the name and level at its start; leaders of
+    // NPCGener.txt come first, then by file name ignoring case.
     bool scanMobs();
+    // A backup a save leaves beside its file: "name.bak" (a mob's single
+    // backup) or "name.bak.yyyyMMdd-HHmmss" with an optional "-N".
+    static bool isBackupFileName(const QString& fileName);
     // Makes the file current and reads its 64 drop slots. A failed load keeps
     // the current mob and its slots as they were.
     bool loadMobInventory(const QString& fileName);

@@ -5,6 +5,7 @@
 #include "SafeFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -26,20 +27,49 @@ QDomElement commandElement(QDomDocument& doc, const ScheduledCommand& c)
     return e;
 }
 
-void patchNumber(QDomElement e, const QString& tag, int was, int now)
+QString fieldLabel(const QString& tag)
 {
-    if (now != was)
-        InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(e, tag, commandOrder()), QString::number(now));
+    static const QHash<QString, QString> labels = {{QStringLiteral("month"), QStringLiteral("Mes")},
+                                                   {QStringLiteral("day"), QStringLiteral("Dia")},
+                                                   {QStringLiteral("hour"), QStringLiteral("Hora")},
+                                                   {QStringLiteral("min"), QStringLiteral("Min")},
+                                                   {QStringLiteral("commandline"), QStringLiteral("Comando")}};
+    return labels.value(tag, tag);
 }
 
-void patchCommand(QDomElement e, const ScheduledCommand& was, const ScheduledCommand& now)
+// Sets the text of one child of the command; false, with the reason, when
+// that element holds other elements (see InPlaceXmlEdit::setText).
+bool patchText(QDomElement e, const QString& tag, const QString& value, int row, QString* error)
 {
-    patchNumber(e, QStringLiteral("month"), was.month, now.month);
-    patchNumber(e, QStringLiteral("day"), was.day, now.day);
-    patchNumber(e, QStringLiteral("hour"), was.hour, now.hour);
-    patchNumber(e, QStringLiteral("min"), was.min, now.min);
-    if (now.commandline != was.commandline)
-        InPlaceXmlEdit::setText(InPlaceXmlEdit::ensureChild(e, QStringLiteral("commandline"), commandOrder()), now.commandline);
+    QDomElement child = InPlaceXmlEdit::ensureChild(e, tag, commandOrder());
+    if (InPlaceXmlEdit::setText(child, value))
+        return true;
+    if (error)
+        *error = QStringLiteral("O campo \"%1\" da linha %2 esta, no arquivo, num elemento <%3> que contem outros "
+                                "elementos (<%4>); o valor lido e o texto de todos eles, e gravar o novo valor o "
+                                "misturaria ao deles. Nada foi gravado: desfaca essa alteracao, ou corrija o arquivo "
+                                "e use Recarregar.")
+                     .arg(fieldLabel(tag), QString::number(row + 1), tag, child.firstChildElement().tagName());
+    return false;
+}
+
+bool patchCommand(QDomElement e, const ScheduledCommand& was, const ScheduledCommand& now, int row, QString* error)
+{
+    const struct
+    {
+        const char* tag;
+        int was;
+        int now;
+    } numbers[] = {{"month", was.month, now.month}, {"day", was.day, now.day}, {"hour", was.hour, now.hour},
+                   {"min", was.min, now.min}};
+    for (const auto& n : numbers) {
+        if (n.now != n.was && !patchText(e, QLatin1String(n.tag), QString::number(n.now), row, error))
+            return false;
+    }
+    if (now.commandline != was.commandline
+        && !patchText(e, QStringLiteral("commandline"), now.commandline, row, error))
+        return false;
+    return true;
 }
 
 } // namespace
@@ -75,6 +105,27 @@ bool ScheduledModel::load(const QString& path)
 
 QByteArray ScheduledModel::toXml() const
 {
+    QByteArray bytes;
+    toXml(&bytes, nullptr);
+    return bytes;
+}
+
+bool ScheduledModel::toXml(QByteArray* bytes, QString* error) const
+{
+    if (bytes)
+        bytes->clear();
+    for (int r = 0; r < commands.size(); ++r) {
+        const QString& text = commands.at(r).commandline;
+        const qsizetype at = InPlaceXmlDocument::forbiddenCharacter(text);
+        if (at >= 0) {
+            if (error)
+                *error = QStringLiteral("O campo \"Comando\" da linha %1 contem o caractere de controle %2, que o XML "
+                                        "nao aceita. Nada foi gravado: apague-o e salve de novo.")
+                             .arg(QString::number(r + 1), InPlaceXmlDocument::characterCode(text, at));
+            return false;
+        }
+    }
+
     InPlaceXmlDocument file;
     if (sourceBytes.isEmpty() || !file.parse(sourceBytes))
         file.create(QStringLiteral("scheduled"));
@@ -87,14 +138,26 @@ QByteArray ScheduledModel::toXml() const
     QList<int> sources;
     for (const ScheduledCommand& c : commands)
         sources.append(c.sourceIndex < sourceCommands.size() ? c.sourceIndex : -1);
+    QString why;
     InPlaceXmlEdit::syncRecords(
         root, QStringLiteral("command"), sources,
-        [&](int r, QDomElement e) { patchCommand(e, sourceCommands.at(sources.at(r)), commands.at(r)); },
+        [&](int r, QDomElement e) {
+            if (why.isEmpty())
+                patchCommand(e, sourceCommands.at(sources.at(r)), commands.at(r), r, &why);
+        },
         [&](int r) { return commandElement(doc, commands.at(r)); });
-    return file.toBytes();
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    return file.write(bytes, error);
 }
 
 bool ScheduledModel::save(const QString& path, QString* error) const
 {
-    return SafeFile::write(path, toXml(), error);
+    QByteArray bytes;
+    if (!toXml(&bytes, error))
+        return false;
+    return SafeFile::write(path, bytes, error);
 }

@@ -27,11 +27,19 @@ public:
     // (the list is empty then, and a save starts a new document).
     bool load(const QString& path);
 
-    // Writes toXml() to path through the checked save helper. False with the
-    // reason, naming the path, in error (when given) on failure.
+    // Writes the document to path through the checked save helper. False
+    // with the reason in error (when given) on failure: the document cannot
+    // be made (see toXml), or the file cannot be written (naming the path).
+    // Nothing is written then.
     bool save(const QString& path, QString* error = nullptr) const;
 
-    // The document for the current commands.
+    // The document for the current commands. False, with a Portuguese text
+    // naming the row and the field, when it cannot hold them faithfully: a
+    // command holds a character XML does not allow, a changed value sits in
+    // an element that holds other elements, or the file uses entities of
+    // its DOCTYPE.
+    bool toXml(QByteArray* bytes, QString* error) const;
+    // The same; empty when it cannot be made.
     QByteArray toXml() const;
 
     QList<ScheduledCommand> commands;

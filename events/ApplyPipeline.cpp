@@ -60,7 +60,8 @@ bool ApplyPipeline::makeTimestampedBackup(const QString& path, QString* backupPa
     return true;
 }
 
-ApplyResult ApplyPipeline::write(const QString& path, const QByteArray& data, bool singleBackup)
+ApplyResult ApplyPipeline::write(const QString& path, const QByteArray& data, bool singleBackup,
+                                 StagedFile::LinkPolicy policy)
 {
     ApplyResult result;
     if (path.isEmpty()) {
@@ -83,8 +84,13 @@ ApplyResult ApplyPipeline::write(const QString& path, const QByteArray& data, bo
         return result;
     }
 
-    if (!SafeFile::write(path, data, &why)) {
-        result.message = QStringLiteral("Falha ao salvar %1\n%2").arg(path, why);
+    StagedFile file(path, policy);
+    if (!file.stage(data, &why) || !file.commit(&why)) {
+        // A file that cannot even be opened for writing is told apart from
+        // one whose bytes did not all reach the disk.
+        const QString head = file.failedStep() == StagedFile::OpenFailed ? QStringLiteral("Nao foi possivel gravar %1")
+                                                                          : QStringLiteral("Falha ao salvar %1");
+        result.message = head.arg(path) + QLatin1Char('\n') + why;
         return result;
     }
     result.ok = true;
@@ -96,10 +102,15 @@ ApplyResult ApplyPipeline::write(const QString& path, const QByteArray& data, bo
 
 ApplyResult ApplyPipeline::writeWithBackup(const QString& path, const QByteArray& data)
 {
-    return write(path, data, false);
+    return write(path, data, false, StagedFile::WriteThroughLink);
+}
+
+ApplyResult ApplyPipeline::writeWithBackup(const QString& path, const QByteArray& data, StagedFile::LinkPolicy policy)
+{
+    return write(path, data, false, policy);
 }
 
 ApplyResult ApplyPipeline::writeWithSingleBackup(const QString& path, const QByteArray& data)
 {
-    return write(path, data, true);
+    return write(path, data, true, StagedFile::WriteThroughLink);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApplyResult.h"
+#include "StagedFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,8 +24,13 @@ public:
     // Writes data as the whole new contents of path (creating its folder).
     // An existing file is first copied to path + ".bak." + timestamp; a name
     // already taken (two saves within one second) gets "-2", "-3", ...
-    // A backup that cannot be made stops the write.
+    // A backup that cannot be made stops the write. A file that cannot be
+    // opened for writing gives "Nao foi possivel gravar %1", one whose bytes
+    // could not all be written "Falha ao salvar %1" (each with the reason on
+    // the next line). A link is written through.
     static ApplyResult writeWithBackup(const QString& path, const QByteArray& data);
+    // Same, choosing what happens when path is a symbolic link.
+    static ApplyResult writeWithBackup(const QString& path, const QByteArray& data, StagedFile::LinkPolicy policy);
 
     // Same, for files that keep a single backup: path + ".bak", replaced by
     // each save (the mob files of npc/). A backup that cannot be made stops
@@ -39,5 +45,6 @@ public:
 
 private:
     ApplyPipeline() = delete;
-    static ApplyResult write(const QString& path, const QByteArray& data, bool singleBackup);
+    static ApplyResult write(const QString& path, const QByteArray& data, bool singleBackup,
+                             StagedFile::LinkPolicy policy);
 };

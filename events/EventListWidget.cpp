@@ -1,12 +1,16 @@
 #include "EventListWidget.h"
 
+#include "FirstShowBuilder.h"
+
 #include "AppSettings.h"
 #include "Dialogs.h"
+#include "EventStateDelegate.h"
 #include "NpcSpawnCatalog.h"
 #include "QelTheme.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,7 +48,13 @@ QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
 EventListWidget::EventListWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setupUi();
+    // The table is built at once, or, in the main window, when first shown:
+    // from the files scanned by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        fillTables();
+    });
+    firstShow->buildUnlessDeferred();
     refresh();
 }
 
@@ -71,7 +81,14 @@ void EventListWidget::setupUi()
     table->setColumnWidth(0, 120);
     table->setColumnWidth(1, 180);
     table->setColumnWidth(2, 70);
+    // Rows of at least 36 px that grow to hold a description wrapped onto a
+    // second line, whatever the window's width.
+    table->setWordWrap(true);
+    table->verticalHeader()->setMinimumSectionSize(36);
     table->verticalHeader()->setDefaultSectionSize(36);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The state keeps its colour on the selected row.
+    table->setItemDelegateForColumn(0, new EventStateDelegate(table));
     layout->addWidget(table, 3);
 
     auto* buttons = new QHBoxLayout;
@@ -110,16 +127,18 @@ void EventListWidget::setupUi()
     spawnTable->setColumnWidth(0, 70);
     spawnTable->setColumnWidth(1, 60);
     spawnTable->setColumnWidth(2, 60);
-    spawnTable->setMinimumHeight(100);
     spawnTable->setMaximumHeight(150);
     frameLayout->addWidget(spawnTable);
     layout->addWidget(frame, 1);
+    // Room both tables do not use stays below them.
+    layout->addStretch(0);
 
     connect(activateButton, &QPushButton::clicked, this, &EventListWidget::onActivate);
     connect(deactivateButton, &QPushButton::clicked, this, &EventListWidget::onDeactivate);
     connect(editButton, &QPushButton::clicked, this, &EventListWidget::onEdit);
     connect(refreshButton, &QPushButton::clicked, this, &EventListWidget::onRefresh);
     connect(table, &QTableWidget::itemSelectionChanged, this, &EventListWidget::onSelectionChanged);
+    connect(table->verticalHeader(), &QHeaderView::sectionResized, this, [this] { fitTables(); });
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row >= 0 && row < catalog.entries.size()) {
             const QString path = catalog.entries.at(row).path;
@@ -132,7 +151,12 @@ void EventListWidget::refresh()
 {
     const QString folder = QFileInfo(AppSettings::instance()->npcEventoPath()).absolutePath();
     catalog.scan(folder);
+    if (firstShow->isBuilt())
+        fillTables();
+}
 
+void EventListWidget::fillTables()
+{
     table->setRowCount(0);
     for (int row = 0; row < catalog.entries.size(); ++row) {
         const NpcEventEntry& e = catalog.entries.at(row);
@@ -174,16 +198,57 @@ void EventListWidget::refresh()
         table->selectRow(0);
     updateButtons();
     updateSpawnTable();
+    fitTables();
+}
+
+void EventListWidget::fitTables()
+{
+    if (!firstShow->isBuilt())
+        return;
+    const int rows = table->verticalHeader()->length();
+    const int header = table->horizontalHeader()->sizeHint().height();
+    const int frame = 2 * table->frameWidth();
+    const int oneRow = table->verticalHeader()->minimumSectionSize();
+    table->setMinimumHeight(header + oneRow + frame);
+    table->setMaximumHeight(qMax(header + rows + frame, header + oneRow + frame));
+    spawnTable->setMinimumHeight(spawnTable->horizontalHeader()->sizeHint().height()
+                                 + spawnTable->verticalHeader()->defaultSectionSize() + 2 * spawnTable->frameWidth());
+    // The frame grows no taller than its title and the position table.
+    auto* spawnFrame = qobject_cast<QFrame*>(spawnTable->parentWidget());
+    if (spawnFrame && spawnFrame->layout()) {
+        const QMargins m = spawnFrame->layout()->contentsMargins();
+        spawnFrame->setMaximumHeight(m.top() + m.bottom() + spawnTitleLabel->sizeHint().height()
+                                     + qMax(0, spawnFrame->layout()->spacing()) + spawnTable->maximumHeight()
+                                     + 2 * spawnFrame->frameWidth());
+    }
+}
+
+void EventListWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The theme's sheet sets the headers' padding and the fonts.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        fitTables();
+}
+
+void EventListWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitTables();
 }
 
 void EventListWidget::setSpawnCatalog(const NpcSpawnCatalog* spawns)
 {
     spawnCatalog = spawns;
-    updateSpawnTable();
+    if (firstShow->isBuilt())
+        updateSpawnTable();
 }
 
 const NpcEventEntry* EventListWidget::selectedEntry() const
 {
+    // Until the table is built, the row it selects first.
+    if (!firstShow->isBuilt())
+        return catalog.entries.isEmpty() ? nullptr : &catalog.entries.first();
     const int row = table->currentRow();
     if (row < 0 || row >= catalog.entries.size())
         return nullptr;

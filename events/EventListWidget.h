@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class FirstShowBuilder;
 class NpcSpawnCatalog;
 class QLabel;
 class QPushButton;
@@ -38,6 +39,10 @@ public Q_SLOTS:
     void onRefresh();
     void onSelectionChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 Q_SIGNALS:
     // Absolute path of a listed event file to open in the editor.
     void editEventRequested(const QString& filePath);
@@ -51,14 +56,21 @@ Q_SIGNALS:
 
 private:
     void setupUi();
+    // The table from the scanned files, row 0 selected, and the spawns.
+    void fillTables();
     void updateButtons();
     void updateSpawnTable();
+    // The template table asks for no more height than its rows take, so
+    // the position table gets the rest; the position table keeps its
+    // header and one row.
+    void fitTables();
     // After a failed change: what is on disk is shown again; when something
     // may have changed there, the hub is told too.
     void afterFailedChange(const QString& backupPath);
 
     NpcEventCatalog catalog;
     const NpcSpawnCatalog* spawnCatalog = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
     QTableWidget* table = nullptr;
     QTableWidget* spawnTable = nullptr;
     QLabel* hintLabel = nullptr;

@@ -229,7 +229,7 @@ bool GameToolsPanel::loadAllData()
     }
 
     if (!catalog.load(settings->itemListPath(), settings->itemEffectPath())) {
-        setStatus(QStringLiteral("Erro: ") + catalog.lastError, true);
+        setStatus(QStringLiteral("Erro: ") + catalog.failureText(), true);
         return false;
     }
 
@@ -262,12 +262,16 @@ bool GameToolsPanel::loadAllData()
     dropPage->setGameServerPath(settings->gameServerPath());
     dropPage->reload();
 
-    // A failed read of the event stays on the line, in red, after the summary.
+    // A failed read of the event or of the drop files stays on the line, in
+    // red, after the summary.
     QString summary = QStringLiteral("%1 itens · %2 NPCs no evento ativo · aplique no jogo com %3")
                           .arg(QString::number(catalog.items.size()), QString::number(model.blocks.size()), eventoHint());
+    const QString dropWarning = dropPage->loadWarning();
     if (!eventWarning.isEmpty())
         summary += QStringLiteral(" — ") + eventWarning;
-    setStatus(summary, !eventWarning.isEmpty());
+    if (!dropWarning.isEmpty())
+        summary += QStringLiteral(" — ") + dropWarning;
+    setStatus(summary, !eventWarning.isEmpty() || !dropWarning.isEmpty());
     return true;
 }
 

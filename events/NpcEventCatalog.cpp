@@ -2,6 +2,8 @@
 
 #include "ApplyPipeline.h"
 #include "SafeFile.h"
+#include "SkillText.h"
+#include "TextLines.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,17 +17,23 @@ namespace {
 
 const QLatin1String kLiveName("NPCEvento.txt");
 
-// The file as text, line by line (UTF-8; a byte-order mark dropped). False
-// when it cannot be read.
+// The file as text, line by line, as the event model reads it: LF, CR LF or
+// a lone CR end a line; each line is UTF-8, or Latin-1 when it is not valid
+// UTF-8; a byte-order mark is dropped. False when it cannot be read.
 bool readLines(const QString& path, QStringList* lines)
 {
     QByteArray bytes;
     if (!SafeFile::read(path, &bytes))
         return false;
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    *lines = text.split(QLatin1Char('\n'));
+    lines->clear();
+    if (TextLines::hasWideByteOrderMark(bytes)) {
+        const QString text = TextLines::decode(bytes);
+        for (const QStringView line : TextLines::split(QStringView(text)))
+            lines->append(line.toString());
+        return true;
+    }
+    for (const QByteArrayView line : TextLines::split(TextLines::withoutUtf8Mark(bytes)))
+        lines->append(SkillText::decodeLine(line.toByteArray()));
     return true;
 }
 
@@ -206,8 +214,10 @@ bool NpcEventCatalog::activateEvent(const QString& templatePath, const QString& 
     if (backupPath)
         *backupPath = backup;
     // One atomic replacement: the server finds either the old file or the
-    // whole template, never no file or half of one.
-    if (!SafeFile::write(livePath, bytes, &why)) {
+    // whole template, never no file or half of one. A live file that is a
+    // link (to a template, say) is replaced itself: what it pointed to keeps
+    // its bytes.
+    if (!SafeFile::write(livePath, bytes, StagedFile::ReplaceLink, &why)) {
         return fail(QStringLiteral("Falha ao copiar %1 → %2\n%3\nO NPCEvento.txt anterior continua no lugar.")
                         .arg(templatePath, livePath, why));
     }
@@ -232,11 +242,11 @@ bool NpcEventCatalog::deactivateEvent(const QString& livePath, QString* backupPa
             return fail(why + QStringLiteral("\nO NPCEvento.txt ativo não foi alterado."));
         if (backupPath)
             *backupPath = backup;
-        if (!SafeFile::write(livePath, deactivationStub(), &why)) {
+        if (!SafeFile::write(livePath, deactivationStub(), StagedFile::ReplaceLink, &why)) {
             return fail(QStringLiteral("Falha ao gravar %1\n%2\nO NPCEvento.txt anterior continua no lugar.")
                             .arg(livePath, why));
         }
-    } else if (!SafeFile::write(livePath, deactivationStub(), &why)) {
+    } else if (!SafeFile::write(livePath, deactivationStub(), StagedFile::ReplaceLink, &why)) {
         return fail(QStringLiteral("Falha ao criar %1\n%2").arg(livePath, why));
     }
     if (error)

@@ -14,7 +14,8 @@
 // Activation puts a template's bytes over the live file; deactivation puts
 // the two-line stub there. Both keep a timestamped backup of the live file
 // first and replace it in one atomic step, so a failure leaves the previous
-// live file in place.
+// live file in place. A live file that is a symbolic link is replaced by a
+// regular file; the file it pointed to is never written.
 class NpcEventCatalog
 {
 public:

@@ -1,5 +1,7 @@
 #include "NpcEventEditorWidget.h"
 
+#include "ButtonRowLayout.h"
+#include "FirstShowBuilder.h"
 #include "ItemSearchDialog.h"
 
 #include "AppSettings.h"
@@ -122,7 +124,17 @@ QVBoxLayout* groupLayout(QGroupBox* group)
 NpcEventEditorWidget::NpcEventEditorWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setupUi();
+    // The form is built at once, or, in the main window, when first shown:
+    // from the model, catalogue and spawns it was given by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        if (!model && !spawnCatalog)
+            return;
+        refreshBlockList();
+        highlightRow(currentBlock);
+        loadCurrentBlockToUi();
+    });
+    firstShow->buildUnlessDeferred();
 }
 
 void NpcEventEditorWidget::setupUi()
@@ -220,7 +232,8 @@ void NpcEventEditorWidget::setupUi()
     requiredTable->setColumnWidth(ReqName, 240);
     requiredTable->setMaximumHeight(140);
     requiredLayout->addWidget(requiredTable);
-    auto* requiredButtons = new QHBoxLayout;
+    // The button rows go on onto a second line where the column is narrow.
+    auto* requiredButtons = new ButtonRowLayout;
     auto* pickRequired = makeButton(QStringLiteral("Buscar…"), primary, requiredGroup);
     auto* addRequired = makeButton(QStringLiteral("Adicionar item"), secondary, requiredGroup);
     auto* removeRequired = makeButton(QStringLiteral("Remover"), secondary, requiredGroup);
@@ -231,14 +244,9 @@ void NpcEventEditorWidget::setupUi()
     requiredButtons->addWidget(pickRequired);
     requiredButtons->addWidget(addRequired);
     requiredButtons->addWidget(removeRequired);
-    requiredButtons->addStretch(1);
+    requiredButtons->addWidget(searchEdit);
+    requiredButtons->addStretch();
     requiredLayout->addLayout(requiredButtons);
-    // The search field follows on its own line: the column is too narrow
-    // for the three buttons and the field side by side.
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(searchEdit);
-    searchRow->addStretch(1);
-    requiredLayout->addLayout(searchRow);
     goldSpin = new QSpinBox(requiredGroup);
     goldSpin->setRange(0, INT_MAX);
     goldSpin->setPrefix(QStringLiteral("Gold + "));
@@ -273,7 +281,7 @@ void NpcEventEditorWidget::setupUi()
     rewardTable->setColumnWidth(RewRate, 64);
     rewardTable->setMinimumHeight(140);
     rewardLayout->addWidget(rewardTable, 1);
-    auto* rewardButtons = new QHBoxLayout;
+    auto* rewardButtons = new ButtonRowLayout;
     auto* pickReward = makeButton(QStringLiteral("Buscar item…"), primary, rewardGroup);
     auto* addReward = makeButton(QStringLiteral("Adicionar premio"), secondary, rewardGroup);
     auto* removeReward = makeButton(QStringLiteral("Remover"), secondary, rewardGroup);
@@ -281,12 +289,9 @@ void NpcEventEditorWidget::setupUi()
     rewardButtons->addWidget(pickReward);
     rewardButtons->addWidget(addReward);
     rewardButtons->addWidget(removeReward);
-    rewardButtons->addStretch(1);
+    rewardButtons->addStretch();
+    rewardButtons->addWidget(showEffects);
     rewardLayout->addLayout(rewardButtons);
-    auto* effectsRow = new QHBoxLayout;
-    effectsRow->addStretch(1);
-    effectsRow->addWidget(showEffects);
-    rewardLayout->addLayout(effectsRow);
     formLayout->addWidget(rewardGroup, 1);
 
     auto* speechGroup = new QGroupBox(QStringLiteral("Fala do NPC apos a troca"), form);
@@ -327,6 +332,8 @@ void NpcEventEditorWidget::setupUi()
 void NpcEventEditorWidget::setCatalog(const ItemCatalog* itemCatalog)
 {
     catalog = itemCatalog;
+    if (!firstShow->isBuilt())
+        return;
     // Only the name cells change: nothing is written back into the model.
     for (int r = 0; r < requiredTable->rowCount(); ++r)
         updateRequiredNameRow(r);
@@ -339,6 +346,12 @@ void NpcEventEditorWidget::setModel(NpcEventModel* eventModel)
     model = eventModel;
     // What the screen shows belongs to the model's previous contents.
     currentBlock = -1;
+    if (!firstShow->isBuilt()) {
+        // The first block is the one the form shows once built.
+        if (model && !model->blocks.isEmpty())
+            currentBlock = 0;
+        return;
+    }
     refreshBlockList();
     if (model && !model->blocks.isEmpty())
         blockList->setCurrentRow(0);
@@ -349,6 +362,8 @@ void NpcEventEditorWidget::setModel(NpcEventModel* eventModel)
 void NpcEventEditorWidget::setSpawnCatalog(NpcSpawnCatalog* spawns)
 {
     spawnCatalog = spawns;
+    if (!firstShow->isBuilt())
+        return;
     refreshBlockList();
     highlightRow(currentBlock);
     loadCurrentBlockToUi();
@@ -766,10 +781,38 @@ void NpcEventEditorWidget::onSaveSpawnPos()
         return;
     }
     const int generator = currentGeneratorIndex;
+    // Where the NPC must stand after the move: a coordinate left alone keeps
+    // the value of the file (which may lie beyond the spin box).
+    int wantedX = x;
+    int wantedY = y;
+    for (const NpcSpawnInfo& s : spawnCatalog->spawns) {
+        if (s.generatorIndex == generator) {
+            wantedX = newX.value_or(s.startX);
+            wantedY = newY.value_or(s.startY);
+            break;
+        }
+    }
     QString error;
     if (!spawnCatalog->updateSpawnPosition(generator, newX, newY, &error)) {
         Dialogs::warning(this, QStringLiteral("Spawn"),
                          error.isEmpty() ? QStringLiteral("Falha ao gravar NPCGener.txt") : error);
+        return;
+    }
+    // Done only when the file, read again, puts the NPC there.
+    bool moved = false;
+    for (const NpcSpawnInfo& s : spawnCatalog->spawns) {
+        if (s.generatorIndex == generator && s.startX == wantedX && s.startY == wantedY)
+            moved = true;
+    }
+    if (!moved) {
+        loadCurrentBlockToUi();
+        refreshBlockList();
+        highlightRow(currentBlock);
+        Dialogs::warning(this, QStringLiteral("Spawn"),
+                         QStringLiteral("NPCGener.txt foi gravado, mas relido ele nao mostra o gerador #%1 em %2,%3: "
+                                        "o NPC nao foi movido. Confira o arquivo e o mob do gerador (o arquivo "
+                                        "anterior ficou no backup ao lado).")
+                             .arg(QString::number(generator), QString::number(wantedX), QString::number(wantedY)));
         return;
     }
     Q_EMIT statusMessage(QStringLiteral("Spawn #%1 atualizado para %2,%3")
@@ -785,7 +828,9 @@ bool NpcEventEditorWidget::exportToGameServer(QString* message)
 {
     if (!model)
         return false;
-    saveUiToCurrentBlock();
+    // A form never built shows nothing that the model does not hold.
+    if (firstShow->isBuilt())
+        saveUiToCurrentBlock();
     const QString path = AppSettings::instance()->npcEventoPath();
     QString backup;
     QString error;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class FirstShowBuilder;
 class ItemCatalog;
 class NpcEventModel;
 class NpcSpawnCatalog;
@@ -99,6 +100,7 @@ private:
     NpcEventModel* model = nullptr;
     int currentBlock = -1;
     int currentGeneratorIndex = -1;
+    FirstShowBuilder* firstShow = nullptr;
     bool updating = false;
 
     // What the screen was filled with, for the current block: fields whose

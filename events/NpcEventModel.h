@@ -16,7 +16,13 @@
 //   itemRate_N=n            roulette bound of prize N
 //   npcName=text            what the NPC says after the trade
 // Lines are trimmed; a value loses everything from "//" on. Block i belongs
-// to the event mob of level 500 + i. Files are read and written as UTF-8.
+// to the event mob of level 500 + i. LF, CR LF and a lone CR end a line; each
+// line is read as UTF-8, or as Latin-1 when it is not valid UTF-8.
+//
+// Saving keeps what the operator did not change: the comment lines above the
+// first block, and every block still as it was read, go back with the bytes
+// they were read with. Other blocks are written in the form above (UTF-8, or
+// Latin-1 in a file that was read as Latin-1).
 class NpcEventModel
 {
 public:
@@ -55,4 +61,24 @@ public:
     QList<NpcEventBlock> blocks;
     QString lastError;   // reason of the last load failure; empty after a good load
     QString sourcePath;  // absolute path of the file last loaded; empty after a failed load
+
+private:
+    // A block as the last load read it, with its lines' bytes (from its '#'
+    // line up to the next block).
+    struct ReadBlock
+    {
+        NpcEventBlock block;
+        QByteArray bytes;
+        bool labelRead = true; // false when the '#' line was empty
+        int index = 0;
+    };
+
+    // The block read with exactly this content, if any.
+    const ReadBlock* unchangedSource(const NpcEventBlock& block, int index) const;
+    QByteArray encodeLine(const QString& line) const;
+
+    QList<ReadBlock> readBlocks;
+    QByteArray leadingComments; // comment lines above the first block, as read
+    bool latin1Text = false;    // the file read had Latin-1 lines and no other non-ASCII text
+    bool utf8Mark = false;      // the file read began with a UTF-8 byte-order mark
 };

@@ -3,6 +3,7 @@
 #include "ApplyPipeline.h"
 #include "MobRecord.h"
 #include "SafeFile.h"
+#include "TextLines.h"
 
 #include <QDir>
 #include <QHash>
@@ -31,40 +32,44 @@ int coordinate(const QByteArray& value)
     return ok ? v : 0;
 }
 
-// The file's lines without their line feeds (a carriage return before a line
-// feed dropped), each with whether a line feed ended it.
+// The file's lines without their line ends (LF, CR LF or a lone CR), each
+// with whether a line end followed it.
 struct RawLine
 {
     QByteArray bytes;
     bool ended = false;
 };
 
-QList<RawLine> splitLines(const QByteArray& data)
+QList<RawLine> splitLines(QByteArrayView data)
 {
     QList<RawLine> lines;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        const qsizetype nl = data.indexOf('\n', start);
-        RawLine line;
-        if (nl < 0) {
-            line.bytes = data.mid(start);
-            start = data.size();
-        } else {
-            line.bytes = data.mid(start, nl - start);
-            line.ended = true;
-            if (line.bytes.endsWith('\r'))
-                line.bytes.chop(1);
-            start = nl + 1;
-        }
-        lines.append(line);
+    for (const QByteArrayView line : TextLines::split(data)) {
+        const qsizetype end = (line.data() - data.data()) + line.size();
+        lines.append(RawLine{line.toByteArray(), end < data.size()});
     }
     return lines;
 }
 
-bool startsWithNoCase(const QByteArray& text, const char* prefix)
+enum class Coordinate { None, X, Y };
+
+// The one test of the line that holds a coordinate, shared by the scan and
+// the rewrite: a key line (trimmed) of the key StartX or StartY, exact letter
+// case, blanks allowed before the colon, a value after it.
+Coordinate coordinateLine(const QByteArray& trimmed, QByteArray* value)
 {
-    const QByteArray p(prefix);
-    return text.size() >= p.size() && text.left(p.size()).toLower() == p.toLower();
+    if (trimmed.startsWith('#') || trimmed.startsWith("//"))
+        return Coordinate::None;
+    QByteArray key;
+    QByteArray v;
+    if (!splitKeyLine(trimmed, &key, &v))
+        return Coordinate::None;
+    if (value)
+        *value = v;
+    if (key == "StartX")
+        return Coordinate::X;
+    if (key == "StartY")
+        return Coordinate::Y;
+    return Coordinate::None;
 }
 
 } // namespace
@@ -131,7 +136,8 @@ void NpcSpawnCatalog::scan(const QString& folder)
         spawns.append(info);
     };
 
-    for (const RawLine& raw : splitLines(data)) {
+    // A byte-order mark before the first line is no part of it.
+    for (const RawLine& raw : splitLines(TextLines::withoutUtf8Mark(data))) {
         const QByteArray line = raw.bytes.trimmed();
         if (line.isEmpty())
             continue;
@@ -145,16 +151,20 @@ void NpcSpawnCatalog::scan(const QString& folder)
         }
         if (line.startsWith("//") || generator < 0)
             continue;
-        QByteArray key;
         QByteArray value;
-        if (!splitKeyLine(line, &key, &value))
-            continue;
-        if (key == "Leader")
-            leader = QString::fromUtf8(value).trimmed();
-        else if (key == "StartX")
+        switch (coordinateLine(line, &value)) {
+        case Coordinate::X:
             x = coordinate(value);
-        else if (key == "StartY")
+            continue;
+        case Coordinate::Y:
             y = coordinate(value);
+            continue;
+        case Coordinate::None:
+            break;
+        }
+        QByteArray key;
+        if (splitKeyLine(line, &key, &value) && key == "Leader")
+            leader = QString::fromUtf8(value).trimmed();
     }
     close();
 }
@@ -209,23 +219,28 @@ bool NpcSpawnCatalog::updateSpawnPosition(int generator, std::optional<int> x, s
 
     // Works on the raw bytes: only the two lines are replaced, every other
     // line keeps the bytes it was read with (Latin-1 comments included).
+    // The lines replaced are the very lines the scan reads the position
+    // from (coordinateLine), in the generator the scan numbers alike.
     QByteArray out;
     out.reserve(data.size() + 32);
+    const QByteArrayView body = TextLines::withoutUtf8Mark(data);
+    out += data.left(data.size() - body.size());
     int counter = -1;
     bool foundX = false;
     bool foundY = false;
     QString fileLeader;
-    for (const RawLine& raw : splitLines(data)) {
+    for (const RawLine& raw : splitLines(body)) {
         const QByteArray trimmed = raw.bytes.trimmed();
         if (trimmed.startsWith('#'))
             ++counter;
-        if (counter == generator && startsWithNoCase(trimmed, "startx:")) {
+        const Coordinate c = counter == generator ? coordinateLine(trimmed, nullptr) : Coordinate::None;
+        if (c == Coordinate::X) {
             foundX = true;
             if (x) {
                 out += "StartX: " + QByteArray::number(*x) + '\n';
                 continue;
             }
-        } else if (counter == generator && startsWithNoCase(trimmed, "starty:")) {
+        } else if (c == Coordinate::Y) {
             foundY = true;
             if (y) {
                 out += "StartY: " + QByteArray::number(*y) + '\n';
@@ -256,8 +271,10 @@ bool NpcSpawnCatalog::updateSpawnPosition(int generator, std::optional<int> x, s
     }
 
     const ApplyResult result = ApplyPipeline::writeWithBackup(generPath, out);
-    if (!result.ok)
-        return fail(QStringLiteral("Nao foi possivel gravar %1\n%2").arg(generPath, result.message));
+    if (!result.ok) {
+        const QString head = QStringLiteral("Nao foi possivel gravar %1").arg(generPath);
+        return fail(result.message.startsWith(head) ? result.message : head + QLatin1Char('\n') + result.message);
+    }
     scan(gameServerPath);
     return true;
 }

@@ -10,11 +10,12 @@
 // Where the event merchants stand: the generators of the GameServer's
 // NPCGener.txt whose leader mob (a file of npc/) has a level of 500..509.
 //
-// NPCGener.txt, as read here: lines are trimmed, empty ones skipped; a line
-// starting with '#' opens the next generator (numbered 0, 1, ... by counting
-// those lines); "//" starts a comment line; "Key: value" lines belong to the
-// open generator. Only Leader, StartX and StartY are read (exact letter case,
-// the last one of a generator counts).
+// NPCGener.txt, as read here: LF, CR LF and a lone CR end a line, and a
+// byte-order mark before the first one is skipped; lines are trimmed, empty
+// ones skipped; a line starting with '#' opens the next generator (numbered
+// 0, 1, ... by counting those lines); "//" starts a comment line; "Key: value"
+// lines belong to the open generator. Only Leader, StartX and StartY are read
+// (exact letter case, the last one of a generator counts).
 class NpcSpawnCatalog
 {
 public:
@@ -37,9 +38,11 @@ public:
     static int readMobLevel(const QString& path, QString* name);
 
     // Moves one generator: rewrites its StartX and StartY lines in
-    // NPCGener.txt of the last scanned folder, keeping every other byte of
-    // the file, through the GameServer write step (backup first), then scans
-    // again. False with the reason, file untouched, on any failure.
+    // NPCGener.txt of the last scanned folder (every line the scan would read
+    // a coordinate from, and no other), keeping every other line's bytes
+    // (line ends become LF), through the GameServer write step (backup
+    // first), then scans again. False with the reason, file untouched, on any
+    // failure.
     bool updateSpawnPosition(int generator, int x, int y, QString* error);
     // Same, rewriting only the coordinates given: a StartX or StartY line
     // left out keeps the bytes it has (both lines must still be there).

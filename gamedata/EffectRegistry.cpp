@@ -154,6 +154,13 @@ bool EffectRegistry::loadFromHeader(const QString& path)
     QByteArray data;
     if (!SafeFile::read(path, &data))
         return false;
+    return loadFromHeaderData(data);
+}
+
+bool EffectRegistry::loadFromHeaderData(const QByteArray& data)
+{
+    byIndex.clear();
+    byName.clear();
 
     // LF, CR LF and a lone CR end a line; a CR never vanishes inside a name.
     const QRegularExpression& re = defineExpression();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -13,6 +14,8 @@ public:
     // Replaces the contents with the codes defined in the header at path;
     // true when at least one code was read. A failed load leaves it empty.
     bool loadFromHeader(const QString& path);
+    // The same from the header's bytes.
+    bool loadFromHeaderData(const QByteArray& data);
 
     // Constant name of an index; "EF_%1" when the header does not define it.
     QString nameForIndex(int index) const;

@@ -3,6 +3,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include "ItemCatalogCache.h"
+#include "ItemCatalogFiles.h"
 #include "ItemEquipPosLabel.h"
 #include "SafeFile.h"
 #include "TextLines.h"
@@ -55,20 +57,55 @@ int toInt16(QStringView text)
 
 } // namespace
 
+QString ItemCatalog::failureText() const
+{
+    if (!lastError.isEmpty() || listWithoutItems.isEmpty())
+        return lastError;
+    return QStringLiteral("Nenhum item em %1").arg(listWithoutItems);
+}
+
 bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
+{
+    // A parse started ahead is waited for before the files are read, so it
+    // is compared with the files as they are now.
+    ItemCatalogCache::settle();
+    const ItemCatalogFiles files = ItemCatalogFiles::read(csvPath, headerPath);
+    std::optional<ItemCatalogCache::Entry> parsed = ItemCatalogCache::find(files);
+    if (!parsed) {
+        parsed = ItemCatalogCache::parse(files);
+        ItemCatalogCache::store(*parsed);
+    }
+    items = parsed->items;
+    registry = parsed->registry;
+    idTable = parsed->firstById;
+    idTableCount = items.size();
+    lastError = parsed->lastError;
+    listWithoutItems = parsed->listWithoutItems;
+    itemIndex.clear();
+    return parsed->ok;
+}
+
+void ItemCatalog::prefetch(const QString& csvPath, const QString& headerPath)
+{
+    ItemCatalogCache::prefetch(csvPath, headerPath);
+}
+
+bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
 {
     items.clear();
     lastError.clear();
+    listWithoutItems.clear();
     itemIndex.clear();
+    idTable.clear();
+    idTableCount = 0;
 
-    if (!registry.loadFromHeader(headerPath)) {
-        lastError = QStringLiteral("Não foi possível ler: %1").arg(headerPath);
+    if (!files.headerRead || !registry.loadFromHeaderData(files.header)) {
+        registry = EffectRegistry();
+        lastError = QStringLiteral("Não foi possível ler: %1").arg(files.headerPath);
         return false;
     }
-
-    QByteArray data;
-    if (!SafeFile::read(csvPath, &data)) {
-        lastError = QStringLiteral("Não foi possível ler: %1").arg(csvPath);
+    if (!files.csvRead) {
+        lastError = QStringLiteral("Não foi possível ler: %1").arg(files.csvPath);
         return false;
     }
 
@@ -79,8 +116,7 @@ bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 
     // One decode for the whole file; lines are then cut as views. LF, CR LF
     // and a lone CR all end a line.
-    const QString text = TextLines::decode(data);
-    data.clear();
+    const QString text = TextLines::decode(files.csv);
     for (const QStringView raw : TextLines::split(QStringView(text))) {
         const QStringView line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -90,11 +126,13 @@ bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 
     nameLookup.clear();
     spellings.clear();
-    // The lookup index was cleared above; the first lookup or search builds
-    // it, so a catalogue nobody searches costs nothing more at start-up.
+    // The id table comes with the parse; the text index is built by the
+    // first search, so a catalogue nobody searches costs nothing more.
+    lookupTable();
     if (items.isEmpty()) {
-        // A readable list without a single usable line is a failure too; say so.
-        lastError = QStringLiteral("Nenhum item em %1").arg(csvPath);
+        // A readable list without a single usable line is a failure too,
+        // with no error text of its own; failureText() says what it was.
+        listWithoutItems = files.csvPath;
         return false;
     }
     return true;
@@ -212,10 +250,26 @@ const ItemCatalogIndex& ItemCatalog::lookup() const
     return itemIndex;
 }
 
+const QHash<int, int>& ItemCatalog::lookupTable() const
+{
+    if (idTableCount != items.size()) {
+        idTable.clear();
+        idTable.reserve(items.size());
+        // The first item of an id wins, as in the file.
+        for (int i = 0; i < items.size(); ++i) {
+            if (!idTable.contains(items.at(i).id))
+                idTable.insert(items.at(i).id, i);
+        }
+        idTableCount = items.size();
+    }
+    return idTable;
+}
+
 const GameItem* ItemCatalog::findById(int id) const
 {
-    const int at = lookup().firstIndexOf(id);
-    return at >= 0 ? &items.at(at) : nullptr;
+    const QHash<int, int>& table = lookupTable();
+    const auto it = table.constFind(id);
+    return it != table.constEnd() ? &items.at(it.value()) : nullptr;
 }
 
 QString ItemCatalog::itemLabel(int id) const

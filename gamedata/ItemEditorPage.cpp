@@ -1,5 +1,7 @@
 #include "ItemEditorPage.h"
 
+#include "FirstShowBuilder.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -38,6 +41,43 @@ QString counted(int n, const char* one, const char* many)
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
 }
 
+// Each loss the read counted, in the words of the load's status line
+// (past) or of the question before a save (future); only those there are.
+QStringList lossList(const ItemLoadReport& report, bool future)
+{
+    struct Loss
+    {
+        int count;
+        const char* oneDone;
+        const char* manyDone;
+        const char* oneToCome;
+        const char* manyToCome;
+    };
+    const Loss losses[] = {
+        {report.skippedLines, "linha com menos de 10 campos foi ignorada", "linhas com menos de 10 campos foram ignoradas",
+         "linha com menos de 10 campos será perdida", "linhas com menos de 10 campos serão perdidas"},
+        {report.zeroedValues, "valor que não é número inteiro foi lido como 0",
+         "valores que não são números inteiros foram lidos como 0",
+         "valor que não era número inteiro será gravado como 0",
+         "valores que não eram números inteiros serão gravados como 0"},
+        {report.unpairedIndexes, "índice de efeito sem valor foi descartado", "índices de efeito sem valor foram descartados",
+         "índice de efeito sem valor será descartado", "índices de efeito sem valor serão descartados"},
+        {report.extraFields, "campo fora das 33 colunas foi descartado", "campos fora das 33 colunas foram descartados",
+         "campo fora das 33 colunas será descartado", "campos fora das 33 colunas serão descartados"},
+        {report.extraParts, "parte a mais em mesh ou requisitos (separadas por ponto) foi descartada",
+         "partes a mais em mesh ou requisitos (separadas por ponto) foram descartadas",
+         "parte a mais em mesh ou requisitos (separadas por ponto) será descartada",
+         "partes a mais em mesh ou requisitos (separadas por ponto) serão descartadas"},
+    };
+    QStringList texts;
+    for (const Loss& loss : losses) {
+        if (loss.count > 0)
+            texts << (future ? counted(loss.count, loss.oneToCome, loss.manyToCome)
+                             : counted(loss.count, loss.oneDone, loss.manyDone));
+    }
+    return texts;
+}
+
 QString nameRefusal()
 {
     return QStringLiteral("O nome não pode conter vírgula (,): o ItemList.csv separa as colunas por vírgula. "
@@ -56,18 +96,16 @@ ItemEditorPage::ItemEditorPage(QWidget* parent)
     connect(model, &ItemEntryTableModel::editRefused, this, &ItemEditorPage::onEditRefused);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-}
-
-void ItemEditorPage::showEvent(QShowEvent* event)
-{
-    setupUI();
-    QWidget::showEvent(event);
+    firstShow = new FirstShowBuilder(this, [this] { buildUi(); });
 }
 
 void ItemEditorPage::setupUI()
 {
-    if (form)
-        return;
+    firstShow->ensureBuilt();
+}
+
+void ItemEditorPage::buildUi()
+{
     auto* ui = new QWidget(this);
     layout()->addWidget(ui);
     auto* layout = new QVBoxLayout(ui);
@@ -81,7 +119,7 @@ void ItemEditorPage::setupUI()
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    // The accent style's smaller padding leaves the search field room at the
+    // The accent style's smaller padding keeps the toolbar within the
     // window's minimum width.
     const QString plain = QelTheme::accentButtonStyle(QStringLiteral("#4a5a8a"));
     toolbar->addWidget(button(QStringLiteral("Abrir ItemList.csv"), plain, &ItemEditorPage::onLoad));
@@ -89,24 +127,27 @@ void ItemEditorPage::setupUI()
                               &ItemEditorPage::onSave));
     toolbar->addWidget(button(QStringLiteral("Exportar ItemList.bin"), plain, &ItemEditorPage::onExportBin));
     toolbar->addStretch(1);
-    // The plain input style: the search style's room for an icon would leave
-    // a field too narrow to read between the five buttons of a small window.
-    searchEdit = new QLineEdit(ui);
-    QelTheme::styleLineEdit(searchEdit, QelTheme::Plain);
-    searchEdit->setPlaceholderText(QStringLiteral("Buscar nome ou ID..."));
-    searchEdit->setMinimumWidth(100);
-    searchEdit->setMaximumWidth(200);
-    toolbar->addWidget(searchEdit);
     toolbar->addWidget(button(QStringLiteral("+ Novo Item"), plain, &ItemEditorPage::onAddItem));
     toolbar->addWidget(button(QStringLiteral("- Remover"), QelTheme::accentButtonStyle(QStringLiteral("#c0392b")),
                               &ItemEditorPage::onDeleteItem));
     layout->addLayout(toolbar);
 
+    // The search field heads the line of the open file's path, where it has
+    // the room to show its text whole (between the toolbar's five buttons it
+    // was cut at the window's smaller sizes).
+    auto* searchRow = new QHBoxLayout;
+    searchEdit = new QLineEdit(ui);
+    QelTheme::styleLineEdit(searchEdit, QelTheme::Plain);
+    searchEdit->setPlaceholderText(QStringLiteral("Buscar nome ou ID..."));
+    searchEdit->setMinimumWidth(searchEdit->fontMetrics().horizontalAdvance(searchEdit->placeholderText()) + 48);
+    searchEdit->setMaximumWidth(qMax(260, searchEdit->minimumWidth()));
+    searchRow->addWidget(searchEdit, 1);
     pathLabel = new QLabel(ui);
     pathLabel->setObjectName(QStringLiteral("pathLabel"));
     pathLabel->setTextFormat(Qt::PlainText);
     pathLabel->setStyleSheet(QStringLiteral("color:#666;font-size:11px;"));
-    layout->addWidget(pathLabel);
+    searchRow->addWidget(pathLabel, 2);
+    layout->addLayout(searchRow);
 
     auto* splitter = new QSplitter(Qt::Horizontal, ui);
     table = new QTableView(splitter);
@@ -125,9 +166,16 @@ void ItemEditorPage::setupUI()
     form = new ItemEntryForm(scroll->viewport());
     scroll->setWidget(form);
     form->setAutoFillBackground(false); // the scroll area's own background shows through
+    // The form never scrolls sideways: the splitter leaves it at least its
+    // own width (with room for the vertical scroll bar) and the table the rest.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form->ensurePolished();
+    scroll->setMinimumWidth(form->minimumSizeHint().width() + 2 * scroll->frameWidth()
+                            + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     splitter->addWidget(scroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({500, 500}); // 1 : 1 from the start, not by size hints
     layout->addWidget(splitter, 1);
 
     statusLabel = new QLabel(ui);
@@ -249,17 +297,7 @@ void ItemEditorPage::loadCsv(const QString& path)
         setStatus(text, sheet(kStyleIdle));
         return;
     }
-    QStringList losses;
-    if (report.skippedLines > 0)
-        losses << counted(report.skippedLines, "linha com menos de 10 campos foi ignorada",
-                          "linhas com menos de 10 campos foram ignoradas");
-    if (report.zeroedValues > 0)
-        losses << counted(report.zeroedValues, "valor que não é número inteiro foi lido como 0",
-                          "valores que não são números inteiros foram lidos como 0");
-    if (report.droppedValues > 0)
-        losses << counted(report.droppedValues, "campo fora das 33 colunas foi descartado",
-                          "campos fora das 33 colunas foram descartados");
-    text += QStringLiteral(" Atenção: ") + losses.join(QStringLiteral("; ")) + QLatin1Char('.');
+    text += QStringLiteral(" Atenção: ") + lossList(report, false).join(QStringLiteral("; ")) + QLatin1Char('.');
     setStatus(text, sheet(kStyleModified));
 }
 
@@ -267,16 +305,12 @@ bool ItemEditorPage::confirmLossySave()
 {
     if (!loadReport.hasLosses())
         return true;
-    QString text = QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, %1 e %2.")
-                       .arg(counted(loadReport.skippedLines, "linha com menos de 10 campos será perdida",
-                                    "linhas com menos de 10 campos serão perdidas"),
-                            counted(loadReport.zeroedValues, "valor que não era número inteiro será gravado como 0",
-                                    "valores que não eram números inteiros serão gravados como 0"));
-    if (loadReport.droppedValues > 0)
-        text += QStringLiteral(" Também %1.").arg(counted(loadReport.droppedValues,
-                                                         "campo fora das 33 colunas será descartado",
-                                                         "campos fora das 33 colunas serão descartados"));
-    text += QStringLiteral("\n\nSalvar mesmo assim?");
+    QStringList losses = lossList(loadReport, true);
+    QString joined = losses.takeLast();
+    if (!losses.isEmpty())
+        joined = losses.join(QStringLiteral(", ")) + QStringLiteral(" e ") + joined;
+    const QString text =
+        QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, %1.\n\nSalvar mesmo assim?").arg(joined);
     return Dialogs::question(this, QStringLiteral("Salvar CSV"), text, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::No)
            == QMessageBox::Yes;
@@ -340,11 +374,17 @@ bool ItemEditorPage::exportBin(const QString& path)
         emit statusMessage(text);
         return false;
     }
-    setStatus(QStringLiteral("ItemList.bin exportado (%1 itens, %2 bytes, XOR 0x%3)")
-                  .arg(model->entryCount())
-                  .arg(ItemFiles::kBinSize)
-                  .arg(ClientTableCipher::keyHex()),
-              sheet(kStyleDone));
+    QString text = QStringLiteral("ItemList.bin exportado (%1 itens, %2 bytes, XOR 0x%3)")
+                       .arg(model->entryCount())
+                       .arg(ItemFiles::kBinSize)
+                       .arg(ClientTableCipher::keyHex());
+    // The table has room for ids 0 to 6499 only: say what it left out.
+    const int outside = ItemFiles::countOutsideTable(model->entries());
+    if (outside > 0)
+        text += QLatin1Char(' ')
+                + counted(outside, "item com id fora de 0 a 6499 ficou de fora do arquivo.",
+                          "itens com id fora de 0 a 6499 ficaram de fora do arquivo.");
+    setStatus(text, sheet(kStyleDone));
     return true;
 }
 

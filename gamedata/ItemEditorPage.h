@@ -5,6 +5,7 @@
 
 #include "ItemLoadReport.h"
 
+class FirstShowBuilder;
 class ItemEntryForm;
 class ItemEntryTableModel;
 class QLabel;
@@ -59,10 +60,8 @@ private Q_SLOTS:
     void onSelectionChanged();
     void onCurrentRowChanged(const QModelIndex& current);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void buildUi();
     void loadItemIntoForm(int index);
     // Rebuilds the table rows with the filter applied, keeping the view's
     // current row on the same entry when it is still shown.
@@ -76,6 +75,7 @@ private:
     void setStatus(const QString& text, const QString& style = QString());
 
     ItemEntryTableModel* model = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
     ItemEntryForm* form = nullptr;
     QTableView* table = nullptr;
     QLineEdit* searchEdit = nullptr;

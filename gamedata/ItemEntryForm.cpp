@@ -16,10 +16,9 @@
 
 namespace {
 
-// The spin boxes cover what ItemList.bin can hold: its 16-bit fields take
-// -32768..32767, the price its whole 32 bits.
-constexpr int kMin16 = -32768;
-constexpr int kMax16 = 32767;
+// Every column of ItemList.csv holds a 32-bit integer: the spin boxes show
+// whatever the file holds. ItemList.bin keeps the low 16 bits of most fields;
+// the export, not the form, narrows them.
 constexpr int kMin32 = std::numeric_limits<int>::min();
 constexpr int kMax32 = std::numeric_limits<int>::max();
 
@@ -27,6 +26,10 @@ constexpr int kMax32 = std::numeric_limits<int>::max();
 // for a sign and four digits inside the theme's padding (the keyboard's
 // arrows still step them).
 constexpr int kEffectWidth = 65;
+// Two effect pairs to a row (one where even that is too wide): with three
+// the form is wider than its half of the page at the window's usual sizes
+// and has to scroll sideways.
+constexpr int kEffectsPerRow = 2;
 
 QLabel* label(const QString& text, const QString& tooltip, QWidget* parent)
 {
@@ -77,7 +80,7 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
     identGrid->addWidget(label(QStringLiteral("<b>Unique:</b>"), QStringLiteral("Codigo que define o tipo especial do item"),
                                ident),
                          1, 0);
-    identGrid->addWidget(addNumber(QStringLiteral("Unique"), &ItemEntry::unique, kMin16, kMax16,
+    identGrid->addWidget(addNumber(QStringLiteral("Unique"), &ItemEntry::unique, kMin32, kMax32,
                                    QStringLiteral("Tipo/categoria do item (0=normal, 1=quest, etc)"), ident),
                          1, 1);
     identGrid->addWidget(label(QStringLiteral("<b>Preco:</b>"), QStringLiteral("Valor de venda/compra em Gold"), ident), 1,
@@ -91,21 +94,21 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
     visualGrid->addWidget(label(QStringLiteral("Mesh:"), QStringLiteral("Modelo 3D principal (index no MeshList.txt)"),
                                 visual),
                           0, 0);
-    visualGrid->addWidget(addNumber(QStringLiteral("Mesh"), &ItemEntry::mesh, kMin16, kMax16, QStringLiteral("Indice do mesh principal"), visual),
+    visualGrid->addWidget(addNumber(QStringLiteral("Mesh"), &ItemEntry::mesh, kMin32, kMax32, QStringLiteral("Indice do mesh principal"), visual),
                           0, 1);
     visualGrid->addWidget(label(QStringLiteral("Mesh Variant:"), QStringLiteral("Sub-indice do modelo"), visual), 0, 2);
-    visualGrid->addWidget(addNumber(QStringLiteral("Mesh Variant"), &ItemEntry::meshVariant, kMin16, kMax16, QStringLiteral("Variante do mesh"), visual),
+    visualGrid->addWidget(addNumber(QStringLiteral("Mesh Variant"), &ItemEntry::meshVariant, kMin32, kMax32, QStringLiteral("Variante do mesh"), visual),
                           0, 3);
     visualGrid->addWidget(
         label(QStringLiteral("Slot Equip:"),
               QStringLiteral("Posicao: 0=rosto,1=arma,2=peito,3=calca,4=luva,5=bota,6-7=arma2,14=montaria,15=capa"),
               visual),
         1, 0);
-    visualGrid->addWidget(addNumber(QStringLiteral("Slot Equip"), &ItemEntry::pos, kMin16, kMax16, QStringLiteral("Slot de equipamento"), visual), 1,
+    visualGrid->addWidget(addNumber(QStringLiteral("Slot Equip"), &ItemEntry::pos, kMin32, kMax32, QStringLiteral("Slot de equipamento"), visual), 1,
                           1);
     visualGrid->addWidget(
         label(QStringLiteral("Efeito Visual:"), QStringLiteral("Particula/brilho no item (+0 a +9)"), visual), 1, 2);
-    visualGrid->addWidget(addNumber(QStringLiteral("Efeito Visual"), &ItemEntry::visualEffect, kMin16, kMax16, QStringLiteral("Efeito visual"), visual),
+    visualGrid->addWidget(addNumber(QStringLiteral("Efeito Visual"), &ItemEntry::visualEffect, kMin32, kMax32, QStringLiteral("Efeito visual"), visual),
                           1, 3);
     visualGrid->setColumnStretch(4, 1);
     layout->addWidget(visual);
@@ -130,35 +133,31 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
     };
     for (const ReqRow& r : reqRows) {
         reqGrid->addWidget(label(QString::fromLatin1(r.text), QString::fromLatin1(r.labelTip), req), r.row, r.col);
-        reqGrid->addWidget(addNumber(QString::fromLatin1(r.text).chopped(1), r.member, kMin16, kMax16, QString::fromLatin1(r.fieldTip), req), r.row, r.col + 1);
+        reqGrid->addWidget(addNumber(QString::fromLatin1(r.text).chopped(1), r.member, kMin32, kMax32, QString::fromLatin1(r.fieldTip), req), r.row, r.col + 1);
     }
     reqGrid->setColumnStretch(4, 1);
     layout->addWidget(req);
 
-    auto* effectsBox =
-        new QGroupBox(QStringLiteral("Efeitos do Item (Index : Valor) — Preencha apenas os usados"), this);
-    auto* effectsGrid = new QGridLayout(effectsBox);
+    effectsBox = new QGroupBox(QStringLiteral("Efeitos do Item (Index : Valor) — Preencha apenas os usados"), this);
+    // Its long title does not widen the form: the pairs below decide.
+    effectsBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    effectsGrid = new QGridLayout(effectsBox);
     for (int k = 0; k < ItemEntry::kEffectCount; ++k) {
-        const int row = k / 3;
-        const int col = (k % 3) * 4;
-        effectsGrid->addWidget(label(QStringLiteral("EFF%1:").arg(k),
-                                     QStringLiteral("Efeito %1: Index = tipo do efeito, Valor = intensidade").arg(k),
-                                     effectsBox),
-                               row, col);
+        effects[k].label = label(QStringLiteral("EFF%1:").arg(k),
+                                 QStringLiteral("Efeito %1: Index = tipo do efeito, Valor = intensidade").arg(k),
+                                 effectsBox);
         effects[k].index =
-            spinBox(kMin16, kMax16, QStringLiteral("Tipo do efeito (ex: 1=EF_DAMAGE, 43=EF_HP, 60=EF_MP)"), kEffectWidth,
+            spinBox(kMin32, kMax32, QStringLiteral("Tipo do efeito (ex: 1=EF_DAMAGE, 43=EF_HP, 60=EF_MP)"), kEffectWidth,
                     effectsBox);
         effects[k].index->setAccessibleName(QStringLiteral("EFF%1 Index").arg(k));
         effects[k].index->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        effectsGrid->addWidget(effects[k].index, row, col + 1);
-        effectsGrid->addWidget(new QLabel(QStringLiteral("<b>:</b>"), effectsBox), row, col + 2);
+        effects[k].colon = new QLabel(QStringLiteral("<b>:</b>"), effectsBox);
         effects[k].value =
-            spinBox(kMin16, kMax16, QStringLiteral("Valor do efeito (ex: 10 = +10 de dano)"), kEffectWidth, effectsBox);
+            spinBox(kMin32, kMax32, QStringLiteral("Valor do efeito (ex: 10 = +10 de dano)"), kEffectWidth, effectsBox);
         effects[k].value->setAccessibleName(QStringLiteral("EFF%1 Valor").arg(k));
         effects[k].value->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        effectsGrid->addWidget(effects[k].value, row, col + 3);
     }
-    effectsGrid->setColumnStretch(12, 1);
+    layOutEffects(kEffectsPerRow);
     layout->addWidget(effectsBox);
 
     apply = new QPushButton(QStringLiteral("Aplicar Alteracoes ao Item Selecionado"), this);
@@ -167,9 +166,45 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
     layout->addStretch(1);
 }
 
+void ItemEntryForm::layOutEffects(int perRow)
+{
+    if (perRow == effectsPerRow)
+        return;
+    for (const EffectField& e : effects) {
+        for (QWidget* w : {static_cast<QWidget*>(e.label), static_cast<QWidget*>(e.index),
+                           static_cast<QWidget*>(e.colon), static_cast<QWidget*>(e.value)})
+            effectsGrid->removeWidget(w);
+    }
+    if (effectsPerRow > 0)
+        effectsGrid->setColumnStretch(effectsPerRow * 4, 0);
+    effectsPerRow = perRow;
+    for (int k = 0; k < ItemEntry::kEffectCount; ++k) {
+        const int row = k / perRow;
+        const int col = (k % perRow) * 4;
+        effectsGrid->addWidget(effects[k].label, row, col);
+        effectsGrid->addWidget(effects[k].index, row, col + 1);
+        effectsGrid->addWidget(effects[k].colon, row, col + 2);
+        effectsGrid->addWidget(effects[k].value, row, col + 3);
+    }
+    effectsGrid->setColumnStretch(perRow * 4, 1);
+}
+
+void ItemEntryForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The pairs of one row side by side need this much of the group's width.
+    const EffectField& e = effects[0];
+    const int spacing = qMax(0, effectsGrid->horizontalSpacing());
+    const int pair = e.label->sizeHint().width() + e.index->sizeHint().width() + e.colon->sizeHint().width()
+                     + e.value->sizeHint().width() + 4 * spacing;
+    const int chrome = effectsBox->width() - effectsGrid->contentsRect().width();
+    const int room = width() - layout()->contentsMargins().left() - layout()->contentsMargins().right() - chrome;
+    layOutEffects(room >= kEffectsPerRow * pair ? kEffectsPerRow : 1);
+}
+
 void ItemEntryForm::setShown(QSpinBox* spin, int value, int* filledWith)
 {
-    spin->setValue(value); // clamped to the range
+    spin->setValue(value);
     *filledWith = spin->value();
 }
 

@@ -8,6 +8,9 @@
 
 #include "ItemEntry.h"
 
+class QGridLayout;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -15,7 +18,8 @@ class QSpinBox;
 // The item editor's form: name, the twelve number fields and the twelve
 // effect pairs of one entry, and the apply button. It remembers what each
 // field was filled with, and an apply writes back only the fields the
-// operator changed, so a value the widget cannot show stays as read.
+// operator changed: every widget holds the field's whole 32-bit range, and a
+// field the operator did not touch stays as read.
 class ItemEntryForm : public QWidget
 {
     Q_OBJECT
@@ -23,8 +27,7 @@ class ItemEntryForm : public QWidget
 public:
     explicit ItemEntryForm(QWidget* parent = nullptr);
 
-    // Shows the entry; a value outside a spin box's range shows as the
-    // nearest bound.
+    // Shows the entry, every value as it is stored.
     void fill(const ItemEntry& entry);
     // Writes into *entry every field whose widget differs from what it was
     // filled with; returns how many were written.
@@ -38,8 +41,14 @@ public:
     void refreshFromTable(int column, const ItemEntry& entry);
 
     QPushButton* applyButton() const { return apply; }
+    // Effect pairs in a row: two, or one where the form is too narrow.
+    int effectColumns() const { return effectsPerRow; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layOutEffects(int perRow);
     // One number field: the widget, the entry field it edits and the value
     // it was filled with.
     struct NumberField
@@ -50,6 +59,8 @@ private:
     };
     struct EffectField
     {
+        QLabel* label = nullptr;
+        QLabel* colon = nullptr;
         QSpinBox* index = nullptr;
         QSpinBox* value = nullptr;
         int filledIndex = 0;
@@ -65,4 +76,7 @@ private:
     QList<NumberField> numbers;
     std::array<EffectField, ItemEntry::kEffectCount> effects {};
     QPushButton* apply = nullptr;
+    QGroupBox* effectsBox = nullptr;
+    QGridLayout* effectsGrid = nullptr;
+    int effectsPerRow = 0;
 };

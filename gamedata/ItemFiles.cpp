@@ -74,10 +74,11 @@ int readInt(QStringView field, ItemLoadReport* report)
     return 0;
 }
 
-void countDropped(QStringView field, ItemLoadReport* report)
+// One more in *counter when the field holds something that will be lost.
+void countLost(QStringView field, ItemLoadReport* report, int ItemLoadReport::*counter)
 {
     if (report && !field.trimmed().isEmpty())
-        ++report->droppedValues;
+        ++(report->*counter);
 }
 
 // Splits a field at '.', keeping empty parts, into the targets; a part the
@@ -91,7 +92,7 @@ void readParts(QStringView field, int* const* targets, int count, ItemLoadReport
         if (k < count)
             *targets[k] = readInt(part, report);
         else
-            countDropped(part, report);
+            countLost(part, report, &ItemLoadReport::extraParts);
         if (dot < 0)
             break;
         start = dot + 1;
@@ -191,15 +192,17 @@ bool ItemFiles::parseCsvLine(QStringView line, ItemEntry* entry, ItemLoadReport*
         const qsizetype indexField = kFirstEffectField + 2 * k;
         if (indexField + 1 >= count) {
             // An index without a value after it is not read.
-            if (indexField < count)
-                countDropped(f.at(indexField), report);
+            // One that reads as 0 marks no effect, which the save writes too.
+            int lone = 0;
+            if (indexField < count && !(readPlainDecimal(f.at(indexField).trimmed(), &lone) && lone == 0))
+                countLost(f.at(indexField), report, &ItemLoadReport::unpairedIndexes);
             break;
         }
         e.effects[k].index = readInt(f.at(indexField), report);
         e.effects[k].value = readInt(f.at(indexField + 1), report);
     }
     for (qsizetype i = kCsvColumns; i < count; ++i)
-        countDropped(f.at(i), report);
+        countLost(f.at(i), report, &ItemLoadReport::extraFields);
 
     *entry = e;
     return true;
@@ -316,6 +319,16 @@ QByteArray ItemFiles::binImage(const QList<ItemEntry>& items)
     }
     ClientTableCipher::apply(buffer);
     return buffer;
+}
+
+int ItemFiles::countOutsideTable(const QList<ItemEntry>& items)
+{
+    int outside = 0;
+    for (const ItemEntry& e : items) {
+        if (e.id < 0 || e.id >= kRecordCount)
+            ++outside;
+    }
+    return outside;
 }
 
 bool ItemFiles::exportBin(const QString& path, const QList<ItemEntry>& items, QString* error)

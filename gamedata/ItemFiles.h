@@ -48,6 +48,8 @@ public:
     // for ids 0..6499 (others left out), a later item of the same id
     // replacing the earlier record whole.
     static QByteArray binImage(const QList<ItemEntry>& items);
+    // How many items have an id outside 0..6499, which the table leaves out.
+    static int countOutsideTable(const QList<ItemEntry>& items);
     static bool exportBin(const QString& path, const QList<ItemEntry>& items, QString* error = nullptr);
 
     // A name holding this would split its line at the next read.

@@ -7,6 +7,7 @@
 
 #include "AppSettings.h"
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "ItemBrowserWidget.h"
 #include "QelTheme.h"
 
@@ -16,12 +17,7 @@ ItemsPage::ItemsPage(QWidget* parent)
     // The widgets are built when the page is first shown or reloaded.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-}
-
-void ItemsPage::showEvent(QShowEvent* event)
-{
-    setupUI();
-    QWidget::showEvent(event);
+    firstShow = new FirstShowBuilder(this, [this] { buildUi(); });
 }
 
 ItemBrowserWidget* ItemsPage::browserWidget()
@@ -32,28 +28,26 @@ ItemBrowserWidget* ItemsPage::browserWidget()
 
 void ItemsPage::setupUI()
 {
-    if (browser)
-        return;
+    firstShow->ensureBuilt();
+}
+
+void ItemsPage::buildUi()
+{
     auto* ui = new QWidget(this);
     this->layout()->addWidget(ui);
     auto* layout = new QVBoxLayout(ui);
-    layout->setContentsMargins(20, 20, 20, 12);
+    // Inside the items page's tab: the tab's frame is the page's edge.
+    layout->setContentsMargins(12, 10, 12, 6);
 
+    // The title shares its line with the reload button and the paths, so
+    // the table below keeps the height.
+    auto* row = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Catálogo de Itens"), ui);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    layout->addWidget(title);
-
-    auto* subtitle = new QLabel(QStringLiteral("Lista completa do <code>ItemList.csv</code> com todos os campos e "
-                                               "códigos ADD (EF) do <code>ItemEffect.h</code>."),
-                                ui);
-    subtitle->setObjectName(QStringLiteral("AppSubtitle"));
-    subtitle->setTextFormat(Qt::RichText);
-    subtitle->setWordWrap(true);
-    layout->addWidget(subtitle);
-
-    auto* row = new QHBoxLayout;
+    row->addWidget(title);
     auto* reloadButton = new QPushButton(QStringLiteral("Recarregar ItemList.csv"), ui);
     reloadButton->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#3d8fd4")));
+    row->addSpacing(12);
     row->addWidget(reloadButton);
     pathLabel = new QLabel(ui);
     pathLabel->setObjectName(QStringLiteral("pathLabel"));
@@ -62,6 +56,14 @@ void ItemsPage::setupUI()
     pathLabel->setWordWrap(true);
     row->addWidget(pathLabel, 1);
     layout->addLayout(row);
+
+    auto* subtitle = new QLabel(QStringLiteral("Lista completa do <code>ItemList.csv</code> com todos os campos e "
+                                               "códigos ADD (EF) do <code>ItemEffect.h</code>."),
+                                ui);
+    subtitle->setObjectName(QStringLiteral("AppSubtitle"));
+    subtitle->setTextFormat(Qt::RichText);
+    subtitle->setWordWrap(true);
+    layout->addWidget(subtitle);
 
     browser = new ItemBrowserWidget(ui);
     layout->addWidget(browser, 1);
@@ -92,6 +94,6 @@ void ItemsPage::reload()
         emit logMessage(QStringLiteral("ItemList carregado: %1 itens").arg(catalog.items.size()));
         return;
     }
-    emit logMessage(QStringLiteral("Erro: ") + catalog.lastError);
-    Dialogs::warning(this, QStringLiteral("ItemList.csv"), catalog.lastError);
+    emit logMessage(QStringLiteral("Erro: ") + catalog.failureText());
+    Dialogs::warning(this, QStringLiteral("ItemList.csv"), catalog.failureText());
 }

@@ -4,6 +4,7 @@
 
 #include "ItemCatalog.h"
 
+class FirstShowBuilder;
 class ItemBrowserWidget;
 class QLabel;
 
@@ -28,10 +29,10 @@ public:
 Q_SIGNALS:
     void logMessage(const QString& message);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void buildUi();
+
+    FirstShowBuilder* firstShow = nullptr;
     ItemCatalog catalog;
     ItemBrowserWidget* browser = nullptr;
     QLabel* pathLabel = nullptr;

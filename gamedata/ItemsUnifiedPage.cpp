@@ -1,10 +1,10 @@
 #include "ItemsUnifiedPage.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "FirstShowBuilder.h"
 #include "ItemEditorPage.h"
 #include "ItemsPage.h"
 
@@ -14,12 +14,7 @@ ItemsUnifiedPage::ItemsUnifiedPage(QWidget* parent)
     // The title and tabs are built when the page is first shown or used.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-}
-
-void ItemsUnifiedPage::showEvent(QShowEvent* event)
-{
-    setupUI();
-    QWidget::showEvent(event);
+    firstShow = new FirstShowBuilder(this, [this] { buildUi(); });
 }
 
 ItemsPage* ItemsUnifiedPage::catalogPage()
@@ -36,8 +31,11 @@ ItemEditorPage* ItemsUnifiedPage::itemEditorPage()
 
 void ItemsUnifiedPage::setupUI()
 {
-    if (editorPage)
-        return;
+    firstShow->ensureBuilt();
+}
+
+void ItemsUnifiedPage::buildUi()
+{
     auto* ui = new QWidget(this);
     this->layout()->addWidget(ui);
     auto* layout = new QVBoxLayout(ui);
@@ -47,16 +45,10 @@ void ItemsUnifiedPage::setupUI()
     layout->addWidget(title);
 
     auto* tabs = new QTabWidget(ui);
-    auto* catalogScroll = new QScrollArea(tabs);
-    itemsPage = new ItemsPage(catalogScroll->viewport());
+    // The catalogue fills its tab: its table and detail pane take the height.
+    itemsPage = new ItemsPage(tabs);
     editorPage = new ItemEditorPage(tabs);
-    // The catalogue needs more height than the smallest window leaves it:
-    // it scrolls rather than crushing its table and detail pane.
-    catalogScroll->setFrameShape(QFrame::NoFrame);
-    catalogScroll->setWidgetResizable(true);
-    catalogScroll->setWidget(itemsPage);
-    itemsPage->setAutoFillBackground(false);
-    tabs->addTab(catalogScroll, QStringLiteral("Catalogo"));
+    tabs->addTab(itemsPage, QStringLiteral("Catalogo"));
     tabs->addTab(editorPage, QStringLiteral("Editar / Exportar bin"));
     layout->addWidget(tabs, 1);
 

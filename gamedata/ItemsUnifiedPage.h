@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class FirstShowBuilder;
 class ItemEditorPage;
 class ItemsPage;
 class QTabWidget;
@@ -29,10 +30,10 @@ Q_SIGNALS:
     // The editor tab's reports.
     void logMessage(const QString& msg);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void buildUi();
+
+    FirstShowBuilder* firstShow = nullptr;
     ItemsPage* itemsPage = nullptr;
     ItemEditorPage* editorPage = nullptr;
 };

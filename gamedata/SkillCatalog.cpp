@@ -1,6 +1,8 @@
 #include "SkillCatalog.h"
 
-#include <QFile>
+#include <QList>
+
+#include "SafeFile.h"
 
 #include "SkillText.h"
 
@@ -9,14 +11,18 @@ bool SkillCatalog::load(const QString& path)
     skills.clear();
     lastError.clear();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read through SafeFile: a FIFO or device in the file's place is refused,
+    // never waited on (this runs while the main window is being built).
+    QByteArray data;
+    if (!SafeFile::read(path, &data)) {
         lastError = QStringLiteral("Não foi possível abrir %1").arg(path);
         return false;
     }
 
-    while (!file.atEnd()) {
-        const QByteArray bytes = file.readLine().trimmed();
+    const QList<QByteArray> lines = data.split('\n');
+    data.clear();
+    for (const QByteArray& raw : lines) {
+        const QByteArray bytes = raw.trimmed();
         if (bytes.isEmpty())
             continue;
         const QString line = SkillText::decodeLineLikeCatalog(bytes).trimmed();

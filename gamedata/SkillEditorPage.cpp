@@ -1,5 +1,7 @@
 #include "SkillEditorPage.h"
 
+#include "FirstShowBuilder.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -50,6 +52,49 @@ const char kStatusError[] = "padding:4px;color:#e74c3c;";
 const char kNameRefused[] =
     "Nome invalido: o nome nao pode conter virgula nem quebra de linha (no skilldata.csv a virgula separa "
     "as colunas, e o nome deslocaria os valores ao abrir de novo). Nada foi alterado.";
+
+QString counted(int n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+}
+
+// Each loss the read counted, as the load's status line says it (past) or
+// the question before a save (future); only those there are.
+QStringList lossList(const SkillLoadReport& report, bool future)
+{
+    struct Loss
+    {
+        int count;
+        const char* oneDone;
+        const char* manyDone;
+        const char* oneToCome;
+        const char* manyToCome;
+    };
+    const Loss losses[] = {
+        {report.skippedLines, "linha com menos de 23 campos foi ignorada", "linhas com menos de 23 campos foram ignoradas",
+         "linha com menos de 23 campos será perdida", "linhas com menos de 23 campos serão perdidas"},
+        {report.zeroedValues, "valor que não é número inteiro foi lido como 0",
+         "valores que não são números inteiros foram lidos como 0",
+         "valor que não era número inteiro será gravado como 0",
+         "valores que não eram números inteiros serão gravados como 0"},
+        {report.extraFields, "campo fora das 24 colunas foi descartado", "campos fora das 24 colunas foram descartados",
+         "campo fora das 24 colunas será descartado", "campos fora das 24 colunas serão descartados"},
+        {report.replacedFixedColumns, "valor das colunas fixas 14 e 15 difere de 10.0.0.10.0.0.0.0",
+         "valores das colunas fixas 14 e 15 diferem de 10.0.0.10.0.0.0.0",
+         "valor das colunas fixas 14 e 15 será trocado por 10.0.0.10.0.0.0.0",
+         "valores das colunas fixas 14 e 15 serão trocados por 10.0.0.10.0.0.0.0"},
+        {report.lostDescriptions, "linha de skill_descriptions.txt não foi lida",
+         "linhas de skill_descriptions.txt não foram lidas", "linha de skill_descriptions.txt será perdida",
+         "linhas de skill_descriptions.txt serão perdidas"},
+    };
+    QStringList texts;
+    for (const Loss& loss : losses) {
+        if (loss.count > 0)
+            texts << (future ? counted(loss.count, loss.oneToCome, loss.manyToCome)
+                             : counted(loss.count, loss.oneDone, loss.manyDone));
+    }
+    return texts;
+}
 
 // A name the table line can carry: the reader takes the text after the last
 // comma of the line as the name.
@@ -106,20 +151,12 @@ SkillEditorPage::SkillEditorPage(QWidget* parent)
     // The widgets are built when the page is first shown (or first used):
     // the main window builds every page at start-up, and styling this form's
     // many inputs would add to the time before its first window appears.
+    firstShow = new FirstShowBuilder(this, [this] { setupUI(); });
 }
 
 void SkillEditorPage::ensureBuilt()
 {
-    if (built)
-        return;
-    built = true;
-    setupUI();
-    // Children made while the page is already visible start hidden.
-    if (isVisible()) {
-        const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QWidget* child : children)
-            child->show();
-    }
+    firstShow->ensureBuilt();
 }
 
 SkillEditorPage::~SkillEditorPage() = default;
@@ -158,9 +195,11 @@ QComboBox* SkillEditorPage::mkCombo(QWidget* parent, const QStringList& items, c
     return combo;
 }
 
-QSpinBox* SkillEditorPage::addSpin(int SkillEntry::*field, QWidget* parent, int min, int max, const QString& tip)
+QSpinBox* SkillEditorPage::addSpin(int SkillEntry::*field, QWidget* parent, const QString& tip)
 {
-    QSpinBox* spin = mkSpin(parent, min, max, tip);
+    // Every number of the table is a signed 32-bit integer: the widget shows
+    // whatever the file holds.
+    QSpinBox* spin = mkSpin(parent, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), tip);
     SpinField f;
     f.spin = spin;
     f.field = field;
@@ -176,6 +215,7 @@ QComboBox* SkillEditorPage::addCombo(int SkillEntry::*field, bool yesNo, QWidget
     f.combo = combo;
     f.field = field;
     f.yesNo = yesNo;
+    f.listSize = int(items.size());
     comboFields.append(f);
     return combo;
 }
@@ -252,7 +292,7 @@ void SkillEditorPage::setupUI()
     auto* identity = new QGridLayout;
     auto* idLabel = hintLabel(QStringLiteral("ID:"), QStringLiteral("Numero que identifica a skill no jogo"), form);
     idLabel->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    idSpin = addSpin(&SkillEntry::id, form, 0, 255, QStringLiteral("ID unico da skill (0-255)"));
+    idSpin = addSpin(&SkillEntry::id, form, QStringLiteral("ID unico da skill (0-255)"));
     identity->addWidget(idLabel, 0, 0);
     identity->addWidget(idSpin, 0, 1);
     nameEdit = new QLineEdit(form);
@@ -266,15 +306,15 @@ void SkillEditorPage::setupUI()
 
     auto* costBox = new QGroupBox(QStringLiteral("Custo e Uso"), form);
     auto* cost = groupGrid(costBox);
-    skillPointSpin = addSpin(&SkillEntry::skillPoint, costBox, 0, 999,
+    skillPointSpin = addSpin(&SkillEntry::skillPoint, costBox,
                              QStringLiteral("Quantos Pontos de Skill gasta para aprender"));
     cost->addWidget(hintLabel(QStringLiteral("SP:"), QStringLiteral("Pontos de Skill para aprender"), costBox), 0, 0);
     cost->addWidget(skillPointSpin, 0, 1);
     cost->addWidget(hintLabel(QStringLiteral("Mana:"), QStringLiteral("Gasto de MP por uso"), costBox), 0, 2);
-    cost->addWidget(addSpin(&SkillEntry::mana, costBox, 0, 99999, QStringLiteral("Custo de Mana ao usar a skill")), 0, 3);
+    cost->addWidget(addSpin(&SkillEntry::mana, costBox, QStringLiteral("Custo de Mana ao usar a skill")), 0, 3);
     cost->addWidget(hintLabel(QStringLiteral("Delay:"), QStringLiteral("Cooldown entre usos consecutivos"), costBox), 1, 0);
-    cost->addWidget(addSpin(&SkillEntry::delay, costBox, 0, 999, QStringLiteral("Tempo entre usos (ms/10 aprox)")), 1, 1);
-    rangeSpin = addSpin(&SkillEntry::range, costBox, 0, 99, QStringLiteral("Alcance em tiles"));
+    cost->addWidget(addSpin(&SkillEntry::delay, costBox, QStringLiteral("Tempo entre usos (ms/10 aprox)")), 1, 1);
+    rangeSpin = addSpin(&SkillEntry::range, costBox, QStringLiteral("Alcance em tiles"));
     cost->addWidget(hintLabel(QStringLiteral("Alcance:"), QStringLiteral("Distancia maxima para usar (tiles)"), costBox),
                     1, 2);
     cost->addWidget(rangeSpin, 1, 3);
@@ -283,7 +323,7 @@ void SkillEditorPage::setupUI()
     cost->addWidget(addCombo(&SkillEntry::target, false, costBox, TARGETS, QStringLiteral("Quem a skill afeta")), 2, 1);
     cost->addWidget(hintLabel(QStringLiteral("Max Alvos:"), QStringLiteral("Numero maximo de alvos afetados"), costBox),
                     2, 2);
-    cost->addWidget(addSpin(&SkillEntry::maxTarget, costBox, 0, 99, QStringLiteral("Quantos alvos sao atingidos")), 2, 3);
+    cost->addWidget(addSpin(&SkillEntry::maxTarget, costBox, QStringLiteral("Quantos alvos sao atingidos")), 2, 3);
     formLayout->addWidget(costBox);
 
     auto* effectBox = new QGroupBox(QStringLiteral("Efeitos e Dano"), form);
@@ -292,32 +332,32 @@ void SkillEditorPage::setupUI()
                                 QStringLiteral("Tipo do efeito ao conjurar (0=nenhum, 1=dano, 2=cura, 3=buff, etc)"),
                                 effectBox),
                       0, 0);
-    effect->addWidget(addSpin(&SkillEntry::instanceType, effectBox, 0, 99,
+    effect->addWidget(addSpin(&SkillEntry::instanceType, effectBox,
                               QStringLiteral("Tipo de efeito instantaneo (dano, cura, etc)")),
                       0, 1);
     effect->addWidget(
         hintLabel(QStringLiteral("Valor Inst.:"), QStringLiteral("Potencia do efeito instantaneo"), effectBox), 0, 2);
-    effect->addWidget(addSpin(&SkillEntry::instanceValue, effectBox, 0, 9999,
+    effect->addWidget(addSpin(&SkillEntry::instanceValue, effectBox,
                               QStringLiteral("Valor/forca do efeito instantaneo")),
                       0, 3);
     effect->addWidget(
         hintLabel(QStringLiteral("Tipo Tick:"), QStringLiteral("Efeito aplicado a cada tick (ex: veneno)"), effectBox), 1, 0);
     effect->addWidget(
-        addSpin(&SkillEntry::tickType, effectBox, 0, 99, QStringLiteral("Tipo de efeito continuo (dano/s)")), 1, 1);
+        addSpin(&SkillEntry::tickType, effectBox, QStringLiteral("Tipo de efeito continuo (dano/s)")), 1, 1);
     effect->addWidget(hintLabel(QStringLiteral("Valor Tick:"), QStringLiteral("Potencia do efeito por tick"), effectBox),
                       1, 2);
-    effect->addWidget(addSpin(&SkillEntry::tickValue, effectBox, 0, 9999, QStringLiteral("Valor do efeito continuo")),
+    effect->addWidget(addSpin(&SkillEntry::tickValue, effectBox, QStringLiteral("Valor do efeito continuo")),
                       1, 3);
     effect->addWidget(hintLabel(QStringLiteral("Affect ID:"),
                                 QStringLiteral("Numero do affect (buff ou debuff). Ex: 57=Imolacao, 58=Gelo"), effectBox),
                       2, 0);
     effect->addWidget(
-        addSpin(&SkillEntry::affectId, effectBox, 0, 99, QStringLiteral("ID do affect/buff/debuff aplicado")), 2, 1);
+        addSpin(&SkillEntry::affectId, effectBox, QStringLiteral("ID do affect/buff/debuff aplicado")), 2, 1);
     effect->addWidget(
         hintLabel(QStringLiteral("Affect Valor:"), QStringLiteral("Intensidade do affect aplicado"), effectBox), 2, 2);
-    effect->addWidget(addSpin(&SkillEntry::affectValue, effectBox, 0, 9999, QStringLiteral("Valor/forca do affect")),
+    effect->addWidget(addSpin(&SkillEntry::affectValue, effectBox, QStringLiteral("Valor/forca do affect")),
                       2, 3);
-    forceDamageSpin = addSpin(&SkillEntry::forceDamage, effectBox, 0, 999999,
+    forceDamageSpin = addSpin(&SkillEntry::forceDamage, effectBox,
                               QStringLiteral("Dano extra fixo adicionado ao ataque"));
     effect->addWidget(hintLabel(QStringLiteral("Dano Fixo:"), QStringLiteral("Dano adicional fixo somado ao dano normal"),
                                 effectBox),
@@ -325,7 +365,7 @@ void SkillEditorPage::setupUI()
     effect->addWidget(forceDamageSpin, 3, 1);
     effect->addWidget(
         hintLabel(QStringLiteral("Duracao:"), QStringLiteral("Tempo que o affect dura (em ticks de ~0.5s)"), effectBox), 3, 2);
-    effect->addWidget(addSpin(&SkillEntry::duration, effectBox, 0, 99999, QStringLiteral("Duracao do affect/tick")), 3, 3);
+    effect->addWidget(addSpin(&SkillEntry::duration, effectBox, QStringLiteral("Duracao do affect/tick")), 3, 3);
     formLayout->addWidget(effectBox);
 
     auto* attrBox = new QGroupBox(QStringLiteral("Atributos e Comportamento"), form);
@@ -354,7 +394,7 @@ void SkillEditorPage::setupUI()
     attr->addWidget(hintLabel(QStringLiteral("Resistencia:"), QStringLiteral("Chance do alvo resistir ao affect"), attrBox),
                     2, 2);
     attr->addWidget(
-        addSpin(&SkillEntry::affectResist, attrBox, 0, 99, QStringLiteral("Chance de resistir ao affect")), 2, 3);
+        addSpin(&SkillEntry::affectResist, attrBox, QStringLiteral("Chance de resistir ao affect")), 2, 3);
     formLayout->addWidget(attrBox);
 
     formLayout->addWidget(new QLabel(QStringLiteral("<b>Descricao:</b>"), form));
@@ -540,9 +580,16 @@ void SkillEditorPage::loadSkillIntoForm(int i)
         f.filled = f.spin->value();
     }
     for (ComboField& f : comboFields) {
+        // A code outside the list shows as an entry of its own, "Outro (N)".
+        while (f.combo->count() > f.listSize)
+            f.combo->removeItem(f.combo->count() - 1);
         const int value = s.*f.field;
-        const int index = f.yesNo ? (value != 0 ? 1 : 0) : qBound(0, value, f.combo->count() - 1);
-        f.combo->setCurrentIndex(index);
+        if (value >= 0 && value < f.listSize) {
+            f.combo->setCurrentIndex(value);
+        } else {
+            f.combo->addItem(QStringLiteral("Outro (%1)").arg(value));
+            f.combo->setCurrentIndex(f.listSize);
+        }
         f.filled = f.combo->currentIndex();
     }
     nameEdit->setText(s.name);
@@ -595,8 +642,10 @@ bool SkillEditorPage::saveFormToSkill(int i)
             s.*f.field = f.spin->value();
     }
     for (const ComboField& f : comboFields) {
-        if (f.combo->currentIndex() != f.filled)
-            s.*f.field = f.combo->currentIndex();
+        // The "Outro (N)" entry is there only while it is what was filled.
+        const int index = f.combo->currentIndex();
+        if (index != f.filled && index >= 0 && index < f.listSize)
+            s.*f.field = index;
     }
     if (nameChanged)
         s.name = name;
@@ -641,7 +690,8 @@ void SkillEditorPage::onOpen()
     QString error;
     SkillFiles::DescriptionsRead descriptions = SkillFiles::DescriptionsRead::Missing;
     QString descriptionsError;
-    if (!SkillFiles::loadCsv(path, &loaded, &error, &descriptions, &descriptionsError)) {
+    SkillLoadReport report;
+    if (!SkillFiles::loadCsv(path, &loaded, &error, &descriptions, &descriptionsError, &report)) {
         Q_EMIT statusMessage(QStringLiteral("Erro ao abrir"));
         showStatus(QStringLiteral("Erro ao abrir — %1").arg(error), StatusKind::Error);
         return;
@@ -652,19 +702,47 @@ void SkillEditorPage::onOpen()
     currentIndex = -1;
     keepDescriptionsFile = descriptions == SkillFiles::DescriptionsRead::Failed;
     descriptionsReadError = descriptionsError;
+    loadReport = report;
     pathLabel->setFullText(path);
     refreshTable();
     clearCurrentCell();
 
+    const QString losses = report.hasLosses()
+                               ? QStringLiteral(" Atenção: ") + lossList(report, false).join(QStringLiteral("; "))
+                                     + QLatin1Char('.')
+                               : QString();
     if (keepDescriptionsFile) {
         showStatus(QStringLiteral("%1 skills carregadas, mas as descricoes nao puderam ser lidas (%2). "
                                   "Ao salvar, skill_descriptions.txt nao sera substituido.")
-                       .arg(skills.size())
-                       .arg(descriptionsError),
+                           .arg(skills.size())
+                           .arg(descriptionsError)
+                       + losses,
                    StatusKind::Error);
         return;
     }
-    showPlainStatus(QStringLiteral("%1 skills carregadas. Selecione uma para editar.").arg(skills.size()));
+    const QString text = QStringLiteral("%1 skills carregadas. Selecione uma para editar.").arg(skills.size());
+    if (!report.hasLosses()) {
+        showPlainStatus(text);
+        return;
+    }
+    // Not an error, but not to be missed: the colour of unsaved changes.
+    showStatus(text + losses, StatusKind::Neutral);
+    statusLabel->setStyleSheet(QString::fromLatin1(kStatusModified));
+}
+
+bool SkillEditorPage::confirmLossySave()
+{
+    if (!loadReport.hasLosses())
+        return true;
+    QStringList losses = lossList(loadReport, true);
+    QString joined = losses.takeLast();
+    if (!losses.isEmpty())
+        joined = losses.join(QStringLiteral(", ")) + QStringLiteral(" e ") + joined;
+    const QString text =
+        QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, %1.\n\nSalvar mesmo assim?").arg(joined);
+    return Dialogs::question(this, QStringLiteral("Salvar CSV"), text, QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 void SkillEditorPage::onSave()
@@ -674,6 +752,8 @@ void SkillEditorPage::onSave()
         showStatus(QStringLiteral("Abra um skilldata.csv primeiro."), StatusKind::Error);
         return;
     }
+    if (!confirmLossySave())
+        return;
     if (!saveFormToSkill(currentIndex))
         return;
 
@@ -684,6 +764,7 @@ void SkillEditorPage::onSave()
             showStatus(QStringLiteral("Erro ao salvar — %1").arg(error), StatusKind::Error);
             return;
         }
+        clearLossCounts(false);
         showStatus(QStringLiteral("%1 skills salvas em %2. As descricoes NAO foram salvas: skill_descriptions.txt "
                                   "nao pode ser lido ao abrir (%3) e foi mantido como estava.")
                        .arg(skills.size())
@@ -693,19 +774,32 @@ void SkillEditorPage::onSave()
     }
 
     bool tableSaved = false;
-    if (!SkillFiles::saveCsv(csvPath, skills, &error, &tableSaved)) {
+    if (!SkillFiles::saveCsv(csvPath, skills, &error, &tableSaved, loadReport.unmatchedDescriptions)) {
         if (!tableSaved) {
             Q_EMIT statusMessage(QStringLiteral("Erro ao salvar"));
             showStatus(QStringLiteral("Erro ao salvar — %1").arg(error), StatusKind::Error);
             return;
         }
+        clearLossCounts(false);
         showStatus(QStringLiteral("%1 skills salvas em %2, mas as descricoes NAO foram salvas — %3")
                        .arg(skills.size())
                        .arg(csvPath, error),
                    StatusKind::Error);
         return;
     }
+    clearLossCounts(true);
     showStatus(QStringLiteral("%1 skills + descricoes salvas em %2").arg(skills.size()).arg(csvPath), StatusKind::Saved);
+}
+
+void SkillEditorPage::clearLossCounts(bool descriptionsWritten)
+{
+    // What is on disk now was written by this page; the kept description
+    // lines stay for the saves to come.
+    SkillLoadReport kept;
+    kept.unmatchedDescriptions = loadReport.unmatchedDescriptions;
+    if (!descriptionsWritten)
+        kept.lostDescriptions = loadReport.lostDescriptions;
+    loadReport = kept;
 }
 
 void SkillEditorPage::onExportBin()
@@ -725,10 +819,17 @@ void SkillEditorPage::onExportBin()
         showStatus(QStringLiteral("Erro ao gravar SkillData.bin — %1").arg(error), StatusKind::Error);
         return;
     }
-    showPlainStatus(QStringLiteral("SkillData.bin exportado (%1 skills, %2 bytes, XOR 0x%3, passive+forceDamage)")
-                        .arg(skills.size())
-                        .arg(SkillFiles::kBinSize)
-                        .arg(key));
+    QString text = QStringLiteral("SkillData.bin exportado (%1 skills, %2 bytes, XOR 0x%3, passive+forceDamage)")
+                       .arg(skills.size())
+                       .arg(SkillFiles::kBinSize)
+                       .arg(key);
+    // The table has room for ids 0 to 255 only: say what it left out.
+    const int outside = SkillFiles::countOutsideTable(skills);
+    if (outside > 0)
+        text += QLatin1Char(' ')
+                + counted(outside, "skill com id fora de 0 a 255 ficou de fora do arquivo.",
+                          "skills com id fora de 0 a 255 ficaram de fora do arquivo.");
+    showPlainStatus(text);
 }
 
 void SkillEditorPage::onAddSkill()

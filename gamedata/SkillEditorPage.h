@@ -6,8 +6,10 @@
 #include <QWidget>
 
 #include "SkillEntry.h"
+#include "SkillLoadReport.h"
 
 class ElidedLabel;
+class FirstShowBuilder;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,10 +24,11 @@ class QTextEdit;
 // removes skills, saves the table with its descriptions file and exports the
 // client's SkillData.bin. The files themselves are read and written by SkillFiles.
 //
-// The form writes back only what the operator changed: each widget remembers
-// the value it showed right after it was filled, and applying writes a field
-// only when its widget now shows something else. A value the widget cannot
-// hold (id 300, target 9, a negative mana) thus stays as read.
+// The form shows every value as stored (the spin boxes take the whole 32-bit
+// range; a combo shows a code outside its list as "Outro (N)") and writes
+// back only what the operator changed: each widget remembers the value it
+// showed right after it was filled, and applying writes a field only when
+// its widget now shows something else.
 class SkillEditorPage : public QWidget
 {
     Q_OBJECT
@@ -61,13 +64,14 @@ private:
         int SkillEntry::*field = nullptr;
         int filled = 0;
     };
-    // A combo of the form: an index into its list, or "Nao"/"Sim" for any
-    // value other than 0.
+    // A combo of the form: an index into its list ("Nao"/"Sim" for 0 and 1);
+    // a code outside the list shows as an extra "Outro (N)" entry.
     struct ComboField
     {
         QComboBox* combo = nullptr;
         int SkillEntry::*field = nullptr;
         bool yesNo = false;
+        int listSize = 0;
         int filled = 0;
     };
 
@@ -75,7 +79,7 @@ private:
     void setupUI();
     static QSpinBox* mkSpin(QWidget* parent, int min, int max, const QString& tip);
     static QComboBox* mkCombo(QWidget* parent, const QStringList& items, const QString& tip);
-    QSpinBox* addSpin(int SkillEntry::*field, QWidget* parent, int min, int max, const QString& tip);
+    QSpinBox* addSpin(int SkillEntry::*field, QWidget* parent, const QString& tip);
     QComboBox* addCombo(int SkillEntry::*field, bool yesNo, QWidget* parent, const QStringList& items,
                         const QString& tip);
 
@@ -89,6 +93,11 @@ private:
     void refreshFormField(int col);
     void updateApplyButtonText();
     bool isInList(int i) const { return i >= 0 && i < skills.size(); }
+    // Before a save that would lose what the load could not read: asks,
+    // default No. True when the save may go on.
+    bool confirmLossySave();
+    // After the table was written; descriptionsWritten: and the descriptions.
+    void clearLossCounts(bool descriptionsWritten);
 
     enum class StatusKind { Neutral, Saved, Error };
     void showStatus(const QString& text, StatusKind kind);
@@ -99,7 +108,7 @@ private:
     QList<SkillEntry> skills;
     QString csvPath;
     int currentIndex = -1;
-    bool built = false;
+    FirstShowBuilder* firstShow = nullptr;
     bool updating = false;
     bool loadingForm = false;
     bool statusIsError = false;
@@ -107,6 +116,9 @@ private:
     // saves then write the table only, so the descriptions are not lost.
     bool keepDescriptionsFile = false;
     QString descriptionsReadError;
+    // What the read of the open files left out (cleared by a save) and the
+    // description lines of ids no skill has (written back by every save).
+    SkillLoadReport loadReport;
 
     QList<SpinField> spinFields;
     QList<ComboField> comboFields;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QtEndian>
 
@@ -20,6 +21,17 @@ int toInt(const QString& text)
 {
     // QString::toInt in base 10: 0 for text that is not a number or does not fit.
     return text.toInt(nullptr, 10);
+}
+
+// The same, counting in *report a non-empty text that read as 0 without
+// being a number.
+int readNumber(const QString& text, SkillLoadReport* report)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok && report && !text.trimmed().isEmpty())
+        ++report->zeroedValues;
+    return ok ? value : 0;
 }
 
 QString folderOf(const QString& path)
@@ -45,48 +57,67 @@ QString SkillFiles::defaultExportPathFor(const QString& csvPath)
     return folderOf(csvPath) + QStringLiteral("/SkillData.bin");
 }
 
-bool SkillFiles::parseCsvLine(const QString& line, SkillEntry* entry)
+bool SkillFiles::parseCsvLine(const QString& line, SkillEntry* entry, SkillLoadReport* report)
 {
     const QStringList f = line.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (f.size() < kMinCsvFields)
+    if (f.size() < kMinCsvFields) {
+        if (report)
+            ++report->skippedLines;
         return false;
+    }
 
+    const auto n = [&](int i) { return readNumber(f.at(i), report); };
     SkillEntry e;
-    e.id = toInt(f.at(0));
-    e.skillPoint = toInt(f.at(1));
-    e.target = toInt(f.at(2));
-    e.mana = toInt(f.at(3));
-    e.delay = toInt(f.at(4));
-    e.range = toInt(f.at(5));
-    e.instanceType = toInt(f.at(6));
-    e.instanceValue = toInt(f.at(7));
-    e.tickType = toInt(f.at(8));
-    e.tickValue = toInt(f.at(9));
-    e.affectId = toInt(f.at(10));
-    e.affectValue = toInt(f.at(11));
-    e.duration = toInt(f.at(12));
+    e.id = n(0);
+    e.skillPoint = n(1);
+    e.target = n(2);
+    e.mana = n(3);
+    e.delay = n(4);
+    e.range = n(5);
+    e.instanceType = n(6);
+    e.instanceValue = n(7);
+    e.tickType = n(8);
+    e.tickValue = n(9);
+    e.affectId = n(10);
+    e.affectValue = n(11);
+    e.duration = n(12);
     // Fields 13 and 14 are fixed texts the writer puts back; not read.
-    e.instanceElement = toInt(f.at(15));
-    e.tickElement = toInt(f.at(16));
-    e.aggressive = toInt(f.at(17));
-    e.maxTarget = toInt(f.at(18));
-    e.partyCheck = toInt(f.at(19));
-    e.affectResist = toInt(f.at(20));
-    e.passive = toInt(f.at(21));
-    e.forceDamage = toInt(f.at(22));
+    e.instanceElement = n(15);
+    e.tickElement = n(16);
+    e.aggressive = n(17);
+    e.maxTarget = n(18);
+    e.partyCheck = n(19);
+    e.affectResist = n(20);
+    e.passive = n(21);
+    // With exactly 23 fields the last one is both forceDamage and the name.
+    if (f.size() == kMinCsvFields)
+        e.forceDamage = toInt(f.at(22));
+    else
+        e.forceDamage = n(22);
     e.name = f.last().trimmed();
+    if (report) {
+        for (int i : {13, 14}) {
+            if (f.at(i).trimmed() != QLatin1String(kFixedColumn))
+                ++report->replacedFixedColumns;
+        }
+        for (qsizetype i = kMinCsvFields; i + 1 < f.size(); ++i) {
+            if (!f.at(i).trimmed().isEmpty())
+                ++report->extraFields;
+        }
+    }
     *entry = e;
     return true;
 }
 
 bool SkillFiles::loadCsv(const QString& path, QList<SkillEntry>* skills, QString* error,
-                         DescriptionsRead* descriptions, QString* descriptionsError)
+                         DescriptionsRead* descriptions, QString* descriptionsError, SkillLoadReport* report)
 {
     // SafeFile::read refuses FIFOs and devices instead of waiting on them.
     QByteArray data;
     if (!SafeFile::read(path, &data, error))
         return false;
 
+    SkillLoadReport counted;
     QList<SkillEntry> loaded;
     const QList<QByteArray> lines = SkillText::splitLines(data);
     for (const QByteArray& bytes : lines) {
@@ -94,7 +125,7 @@ bool SkillFiles::loadCsv(const QString& path, QList<SkillEntry>* skills, QString
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         SkillEntry entry;
-        if (parseCsvLine(line, &entry))
+        if (parseCsvLine(line, &entry, &counted))
             loaded.append(entry);
     }
     *skills = loaded;
@@ -106,22 +137,32 @@ bool SkillFiles::loadCsv(const QString& path, QList<SkillEntry>* skills, QString
     QString why;
     if (!QFileInfo::exists(descriptionsPath))
         state = DescriptionsRead::Missing;
-    else if (!loadDescriptions(descriptionsPath, skills, &why))
+    else if (!loadDescriptions(descriptionsPath, skills, &why, &counted))
         state = DescriptionsRead::Failed;
     if (descriptions)
         *descriptions = state;
     if (descriptionsError)
         *descriptionsError = why;
+    if (report)
+        *report = counted;
     return true;
 }
 
-bool SkillFiles::loadDescriptions(const QString& path, QList<SkillEntry>* skills, QString* error)
+bool SkillFiles::loadDescriptions(const QString& path, QList<SkillEntry>* skills, QString* error,
+                                  SkillLoadReport* report)
 {
     QByteArray data;
     if (!SafeFile::read(path, &data, error))
         return false;
 
-    QMap<int, QString> texts;
+    struct Line
+    {
+        int key;
+        QString text;
+        QByteArray raw;
+    };
+    QList<Line> read;
+    int unreadable = 0;
     const QList<QByteArray> lines = SkillText::splitLines(data);
     for (QByteArray bytes : lines) {
         bytes.replace('\r', QByteArray());
@@ -130,18 +171,41 @@ bool SkillFiles::loadDescriptions(const QString& path, QList<SkillEntry>* skills
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;
         const int bar = line.indexOf(QLatin1Char('|'));
-        if (bar <= 0)
+        if (bar <= 0) {
+            ++unreadable;
             continue;
-        const int key = toInt(line.left(bar).trimmed());
+        }
         QString text = line.mid(bar + 1);
         text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        texts.insert(key, text);
+        read.append(Line{toInt(line.left(bar).trimmed()), text, bytes});
+    }
+
+    QSet<int> ids;
+    for (const SkillEntry& skill : *skills)
+        ids.insert(skill.id);
+    // The last line of an id gives its text; lines of ids no skill has are
+    // kept as they were read.
+    QMap<int, QString> texts;
+    QList<QByteArray> unmatched;
+    int superseded = 0;
+    for (const Line& l : read) {
+        if (!ids.contains(l.key)) {
+            unmatched.append(l.raw);
+            continue;
+        }
+        if (texts.contains(l.key))
+            ++superseded;
+        texts.insert(l.key, l.text);
     }
 
     for (SkillEntry& skill : *skills) {
         const auto it = texts.constFind(skill.id);
         if (it != texts.constEnd())
             skill.description = it.value();
+    }
+    if (report) {
+        report->lostDescriptions += unreadable + superseded;
+        report->unmatchedDescriptions = unmatched;
     }
     return true;
 }
@@ -169,9 +233,15 @@ QByteArray SkillFiles::csvBytes(const QList<SkillEntry>& skills)
     return out.toUtf8();
 }
 
-QByteArray SkillFiles::descriptionsBytes(const QList<SkillEntry>& skills)
+QByteArray SkillFiles::descriptionsBytes(const QList<SkillEntry>& skills, const QList<QByteArray>& unmatched)
 {
     QByteArray out(kDescriptionsHeader);
+    // Before the skills' own lines: where a skill now has one of these ids,
+    // its own text (read last) wins.
+    for (const QByteArray& line : unmatched) {
+        out += line;
+        out += '\n';
+    }
     for (const SkillEntry& s : skills) {
         if (s.description.trimmed().isEmpty())
             continue;
@@ -185,7 +255,8 @@ QByteArray SkillFiles::descriptionsBytes(const QList<SkillEntry>& skills)
     return out;
 }
 
-bool SkillFiles::saveCsv(const QString& path, const QList<SkillEntry>& skills, QString* error, bool* tableSaved)
+bool SkillFiles::saveCsv(const QString& path, const QList<SkillEntry>& skills, QString* error, bool* tableSaved,
+                         const QList<QByteArray>& unmatchedDescriptions)
 {
     if (tableSaved)
         *tableSaved = false;
@@ -193,7 +264,7 @@ bool SkillFiles::saveCsv(const QString& path, const QList<SkillEntry>& skills, Q
         return false;
     if (tableSaved)
         *tableSaved = true;
-    return saveDescriptions(descriptionsPathFor(path), skills, error);
+    return saveDescriptions(descriptionsPathFor(path), skills, error, unmatchedDescriptions);
 }
 
 bool SkillFiles::saveTable(const QString& path, const QList<SkillEntry>& skills, QString* error)
@@ -201,9 +272,10 @@ bool SkillFiles::saveTable(const QString& path, const QList<SkillEntry>& skills,
     return SafeFile::write(path, csvBytes(skills), error);
 }
 
-bool SkillFiles::saveDescriptions(const QString& path, const QList<SkillEntry>& skills, QString* error)
+bool SkillFiles::saveDescriptions(const QString& path, const QList<SkillEntry>& skills, QString* error,
+                                  const QList<QByteArray>& unmatchedDescriptions)
 {
-    return SafeFile::write(path, descriptionsBytes(skills), error);
+    return SafeFile::write(path, descriptionsBytes(skills, unmatchedDescriptions), error);
 }
 
 QByteArray SkillFiles::binImage(const QList<SkillEntry>& skills)
@@ -241,6 +313,16 @@ QByteArray SkillFiles::binImage(const QList<SkillEntry>& skills)
     }
     ClientTableCipher::apply(buffer);
     return buffer;
+}
+
+int SkillFiles::countOutsideTable(const QList<SkillEntry>& skills)
+{
+    int outside = 0;
+    for (const SkillEntry& s : skills) {
+        if (s.id < 0 || s.id >= kRecordCount)
+            ++outside;
+    }
+    return outside;
 }
 
 bool SkillFiles::exportBin(const QString& path, const QList<SkillEntry>& skills, QString* error)

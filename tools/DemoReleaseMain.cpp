@@ -45,14 +45,19 @@ int main(int argc, char** argv)
     QCommandLineOption items(QStringLiteral("items"), QStringLiteral("Numero de itens."), QStringLiteral("N"));
     QCommandLineOption mobs(QStringLiteral("mobs"), QStringLiteral("Numero de arquivos de mob."), QStringLiteral("N"));
     QCommandLineOption accounts(QStringLiteral("accounts"), QStringLiteral("Numero de contas."), QStringLiteral("N"));
+    QCommandLineOption generators(QStringLiteral("generators"),
+                                  QStringLiteral("Numero de geradores extras do NPCGener.txt."), QStringLiteral("N"));
     QCommandLineOption large(QStringLiteral("large"),
-                             QStringLiteral("Escala de benchmark: 6500 itens, 5000 mobs, 1000 contas."));
-    parser.addOptions({items, mobs, accounts, large});
+                             QStringLiteral("Escala de benchmark: 6500 itens, 5000 mobs, 1000 contas, 200 geradores."));
+    QCommandLineOption huge(QStringLiteral("huge"),
+                            QStringLiteral("Dez vezes a escala de benchmark: 65000 itens, 50000 mobs, 10000 contas, "
+                                           "2000 geradores."));
+    parser.addOptions({items, mobs, accounts, generators, large, huge});
     parser.process(app);
 
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
-        err << "uso: qel_demo_release [--large] [--items N] [--mobs N] [--accounts N] PASTA\n";
+        err << "uso: qel_demo_release [--large|--huge] [--items N] [--mobs N] [--accounts N] [--generators N] PASTA\n";
         return 2;
     }
 
@@ -64,6 +69,12 @@ int main(int argc, char** argv)
         options.accounts = 1000;
         options.generators = 200;
     }
+    if (parser.isSet(huge)) {
+        options.items = 65000;
+        options.mobs = 50000;
+        options.accounts = 10000;
+        options.generators = 2000;
+    }
     auto number = [&](const QCommandLineOption& o, int* out) {
         if (!parser.isSet(o))
             return true;
@@ -74,7 +85,8 @@ int main(int argc, char** argv)
         *out = v;
         return true;
     };
-    if (!number(items, &options.items) || !number(mobs, &options.mobs) || !number(accounts, &options.accounts)) {
+    if (!number(items, &options.items) || !number(mobs, &options.mobs) || !number(accounts, &options.accounts)
+        || !number(generators, &options.generators)) {
         err << "valor invalido: use um numero inteiro >= 0\n";
         return 2;
     }

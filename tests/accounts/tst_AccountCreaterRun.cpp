@@ -94,11 +94,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("masked");
-        QTest::newRow("once") << "senha s3nha ok" << "s3nha" << "senha ******** ok";
-        QTest::newRow("twice") << "s3nha/s3nha" << "s3nha" << "********/********";
-        QTest::newRow("blanks kept in the secret") << "[ s3 ] [s3]" << " s3 " << "[********] [********]";
-        QTest::newRow("no secret") << "abc" << "" << "abc";
-        QTest::newRow("absent") << "abc" << "xyz" << "abc";
+        QTest::addColumn<QString>("user");
+        QTest::newRow("once") << "senha s3nha ok" << "s3nha" << "senha ******** ok" << "";
+        QTest::newRow("twice") << "s3nha/s3nha" << "s3nha" << "********/********" << "";
+        QTest::newRow("blanks kept in the secret") << "[ s3 ] [s3]" << " s3 " << "[********] [********]" << "";
+        QTest::newRow("no secret") << "abc" << "" << "abc" << "";
+        QTest::newRow("absent") << "abc" << "xyz" << "abc" << "";
+        // Only where it stands as a word: never inside other words.
+        QTest::newRow("one letter") << "Conta BOB criada com a senha a." << "a"
+                                    << "Conta BOB criada com ******** senha ********." << "bob";
+        QTest::newRow("inside a word") << "s3nhas s3nha_x xs3nha 1s3nha" << "s3nha"
+                                       << "s3nhas s3nha_x xs3nha 1s3nha" << "";
+        QTest::newRow("at both ends") << "s3nha=s3nha" << "s3nha" << "********=********" << "";
+        QTest::newRow("punctuation in the secret") << "senha: p@ss! fim" << "p@ss!" << "senha: ******** fim" << "";
+        // A password equal to the user name is shown as the name.
+        QTest::newRow("same as the user") << "Conta BOB criada, senha BOB" << "BOB" << "Conta BOB criada, senha BOB"
+                                          << "bob";
+        QTest::newRow("user name holds it") << "Conta BOBA criada" << "BOB" << "Conta BOBA criada" << "boba";
     }
 
     void mask()
@@ -106,7 +118,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, secret);
         QFETCH(QString, masked);
-        QCOMPARE(AccountCreaterRun::maskSecret(text, secret), masked);
+        QFETCH(QString, user);
+        QCOMPARE(AccountCreaterRun::maskSecret(text, secret, user), masked);
     }
 
     void runs_data()
@@ -147,6 +160,27 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(1).toBool(), crashed);
         QCOMPARE(finished.at(0).at(2).toString(), output);
         QVERIFY(!run.isRunning());
+    }
+
+    // The tool's output keeps its words: only the password itself is masked,
+    // and a password equal to the user name leaves the name shown.
+    void outputMaskedWordByWord_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("one letter") << "a" << "Conta BOB criada com ******** senha ********.";
+        QTest::newRow("the user name") << "bob" << "Conta BOB criada com a senha bob.";
+    }
+
+    void outputMaskedWordByWord()
+    {
+        QFETCH(QString, password);
+        const QString program = tool(QStringLiteral("echoes"), "echo \"Conta ${1^^} criada com a senha $2.\"\n");
+        AccountCreaterRun run;
+        QSignalSpy finished(&run, &AccountCreaterRun::finished);
+        QVERIFY(run.start(program, tmp.path(), QStringLiteral("bob"), password));
+        QVERIFY(finished.wait(10000));
+        QTEST(finished.at(0).at(2).toString(), "output");
     }
 
     // Exactly the two arguments, as given, in the folder given.

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -226,8 +227,10 @@ private Q_SLOTS:
         QTest::keyClick(userEdit(), Qt::Key_Return);
         QTest::keyClick(passwordEdit(), Qt::Key_Return);
         QVERIFY(QTest::qWaitFor([this] { return createButton()->isEnabled(); }, 10000));
-        QTest::qWait(200);
-        QCOMPARE(TestFiles::read(marker), QByteArray("run\n"));
+        // A run that Enter had started would have written its line long
+        // before the next run ends.
+        QVERIFY(create(QStringLiteral("balten"), QStringLiteral("x")));
+        QCOMPARE(TestFiles::read(marker), QByteArray("run\nrun\n"));
     }
 
     void refusedInput_data()
@@ -252,7 +255,8 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, shown);
         const QString marker = release->path(QStringLiteral("ran"));
-        release->addScript(QStringLiteral("DataServer/accountcreater"), "touch '" + marker.toLocal8Bit() + "'\n");
+        release->addScript(QStringLiteral("DataServer/accountcreater"),
+                           "echo \"$1\" >> '" + marker.toLocal8Bit() + "'\n");
         QSignalSpy log(panel.get(), &AccountPanel::logMessage);
         userEdit()->setText(user);
         passwordEdit()->setText(password);
@@ -260,9 +264,13 @@ private Q_SLOTS:
         QCOMPARE(status()->text(), shown);
         QCOMPARE(status()->styleSheet(), QStringLiteral("color: #FF9500;"));
         QVERIFY(createButton()->isEnabled());
-        QTest::qWait(100);
+        // A run makes its process at once: none was made.
+        QVERIFY(panel->findChildren<QProcess*>().isEmpty());
         QVERIFY(!QFile::exists(marker));
         QCOMPARE(log.count(), 0);
+        // The next valid run is the first the tool sees.
+        QVERIFY(create(QStringLiteral("balten"), QStringLiteral("x")));
+        QCOMPARE(TestFiles::read(marker), QByteArray("balten\n"));
     }
 
     void toolNotFound()

@@ -43,7 +43,9 @@ void TestIpRewriter::replaceInBytes_data()
                                        << QByteArray("110.0.0.1 192.0.2.8") << 1;
     QTest::newRow("five groups") << QByteArray("10.0.0.1.5") << "10.0.0.1" << QByteArray("192.0.2.8.5") << 1;
     QTest::newRow("letter before") << QByteArray("a10.0.0.1") << "10.0.0.1" << QByteArray("a10.0.0.1") << 0;
-    QTest::newRow("four digit octet") << QByteArray("10.0.0.1234") << "10.0.0.1" << QByteArray("10.0.0.1234") << 0;
+    // The old address is the first three digits of the octet: only the
+    // boundary after the address keeps it from matching there.
+    QTest::newRow("four digit octet") << QByteArray("10.0.0.1234") << "10.0.0.123" << QByteArray("10.0.0.1234") << 0;
     QTest::newRow("every occurrence") << QByteArray("10.0.0.1;10.0.0.1:80,10.0.0.1") << "10.0.0.1"
                                       << QByteArray("192.0.2.8;192.0.2.8:80,192.0.2.8") << 3;
     QTest::newRow("octets above 255") << QByteArray("x 999.1.2.3 y") << "999.1.2.3" << QByteArray("x 192.0.2.8 y") << 1;

@@ -5,6 +5,8 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -121,6 +123,76 @@ private Q_SLOTS:
         StagedFile empty{QString()};
         QVERIFY(!empty.stage("x", &error));
         QVERIFY(!error.isEmpty());
+    }
+    // A path that is a symbolic link: by default the new bytes go to the
+    // file it points to and the link stays; with ReplaceLink the link itself
+    // becomes a regular file and its old target keeps its bytes.
+    void linkPolicies_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("write through the link") << false;
+        QTest::newRow("replace the link") << true;
+    }
+
+    void linkPolicies()
+    {
+        QFETCH(bool, replace);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target.txt"));
+        const QString link = dir.filePath(QStringLiteral("link.txt"));
+        QVERIFY(TestFiles::write(target, "target"));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        QVERIFY(QFile::link(QStringLiteral("target.txt"), link));
+        StagedFile file(link, replace ? StagedFile::ReplaceLink : StagedFile::WriteThroughLink);
+        QString error;
+        QVERIFY2(file.stage("new", &error), qPrintable(error));
+        // Staged only: both files as they were.
+        QCOMPARE(TestFiles::read(target), QByteArray("target"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY2(file.commit(&error), qPrintable(error));
+        QCOMPARE(file.failedStep(), StagedFile::NoFailure);
+        QCOMPARE(TestFiles::read(link), QByteArray("new"));
+        QCOMPARE(QFileInfo(link).isSymLink(), !replace);
+        QCOMPARE(TestFiles::read(target), replace ? QByteArray("target") : QByteArray("new"));
+        // The file put in the link's place reads and writes as its target did.
+        QCOMPARE(QFileInfo(link).permissions() & 0x0fff, QFileInfo(target).permissions() & 0x0fff);
+        QCOMPARE(filesIn(dir.path()), QStringList({QStringLiteral("link.txt"), QStringLiteral("target.txt")}));
+    }
+
+    // A link replaced but never committed leaves the link and no staged copy.
+    void replacedLinkNotCommitted()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("link.txt"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("target.txt")), "target"));
+        QVERIFY(QFile::link(QStringLiteral("target.txt"), link));
+        {
+            StagedFile file(link, StagedFile::ReplaceLink);
+            QVERIFY(file.stage("never committed"));
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(TestFiles::read(link), QByteArray("target"));
+        QCOMPARE(filesIn(dir.path()), QStringList({QStringLiteral("link.txt"), QStringLiteral("target.txt")}));
+    }
+
+    // Which step failed, so a caller can word an unopenable file apart.
+    void failedSteps()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        StagedFile folder(dir.filePath(QStringLiteral("folder")));
+        QVERIFY(!folder.stage("x"));
+        QCOMPARE(folder.failedStep(), StagedFile::OpenFailed);
+        StagedFile big(dir.filePath(QStringLiteral("big.bin")));
+        bool staged = true;
+        {
+            FileSizeLimit limit(1024);
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be lowered here");
+            staged = big.stage(TestFiles::pseudoRandom(5000, 7));
+        }
+        QVERIFY(!staged);
+        QCOMPARE(big.failedStep(), StagedFile::WriteFailed);
     }
 };
 

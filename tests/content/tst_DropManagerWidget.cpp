@@ -13,8 +13,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -64,7 +65,13 @@ class tst_DropManagerWidget : public QObject
         qFatal("no button %s", qPrintable(text));
         return nullptr;
     }
-    static QListWidget* mobList(QWidget* page) { return page->findChild<QListWidget*>(QStringLiteral("dropMobList")); }
+    static QListView* mobList(QWidget* page) { return page->findChild<QListView*>(QStringLiteral("dropMobList")); }
+    static int mobCount(QWidget* page) { return mobList(page)->model()->rowCount(); }
+    static QString mobText(QWidget* page, int row, int role = Qt::DisplayRole)
+    {
+        return mobList(page)->model()->index(row, 0).data(role).toString();
+    }
+    static int currentMobRow(QWidget* page) { return mobList(page)->currentIndex().row(); }
     static QTableWidget* slotTable(QWidget* page) { return page->findChild<QTableWidget*>(QStringLiteral("dropSlotTable")); }
     static QTableWidget* taxTable(QWidget* page) { return page->findChild<QTableWidget*>(QStringLiteral("dropTaxTable")); }
     static QTableWidget* blockedTable(QWidget* page) { return page->findChild<QTableWidget*>(QStringLiteral("dropBlockedTable")); }
@@ -73,17 +80,17 @@ class tst_DropManagerWidget : public QObject
     static QStringList listed(QWidget* page)
     {
         QStringList out;
-        for (int i = 0; i < mobList(page)->count(); ++i)
-            out << mobList(page)->item(i)->text();
+        for (int i = 0; i < mobCount(page); ++i)
+            out << mobText(page, i);
         return out;
     }
 
     static void select(QWidget* page, const QString& fileName)
     {
-        QListWidget* list = mobList(page);
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->data(Qt::UserRole).toString() == fileName) {
-                list->setCurrentRow(i);
+        QListView* list = mobList(page);
+        for (int i = 0; i < mobCount(page); ++i) {
+            if (mobText(page, i, Qt::UserRole) == fileName) {
+                list->setCurrentIndex(list->model()->index(i, 0));
                 return;
             }
         }
@@ -158,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(listed(&p.widget),
                  (QStringList{QStringLiteral("★ Alfa — Lv 5 — Alfa Lobo"), QStringLiteral("  beta — Lv 50 — Beta"),
                               QStringLiteral("  Gama — Lv 501 — Mercador"), QStringLiteral("  quebrado — Lv 9 — Q")}));
-        QCOMPARE(mobList(&p.widget)->currentRow(), -1);
+        QCOMPARE(currentMobRow(&p.widget), -1);
         QCOMPARE(p.spy.size(), 1);
         QCOMPARE(statuses(p.spy).last().text, QStringLiteral("Drop: 4 mobs em npc/, taxas e bloqueios carregados."));
         QVERIFY(!statuses(p.spy).last().isError);
@@ -193,10 +200,92 @@ private Q_SLOTS:
         open(p);
         p.widget.findChild<QLineEdit*>()->setText(text);
         QStringList shown;
-        for (int i = 0; i < mobList(&p.widget)->count(); ++i)
-            shown << mobList(&p.widget)->item(i)->data(Qt::UserRole).toString();
+        for (int i = 0; i < mobCount(&p.widget); ++i)
+            shown << mobText(&p.widget, i, Qt::UserRole);
         QCOMPARE(shown, files);
-        QCOMPARE(mobList(&p.widget)->currentRow(), -1);
+        QCOMPARE(currentMobRow(&p.widget), -1);
+    }
+
+    // Every typed character narrows the rows it had, every erased one
+    // widens them again: the list always holds what a fresh filter gives.
+    void filterWhileTyping()
+    {
+        Page p;
+        open(p);
+        const QStringList all = listed(&p.widget);
+        QLineEdit* edit = p.widget.findChild<QLineEdit*>();
+        const QString typed = QStringLiteral(" LV 50 ");
+        QStringList steps;
+        for (int n = 1; n <= typed.size(); ++n)
+            steps << typed.left(n);
+        for (int n = typed.size() - 1; n >= 0; --n)
+            steps << typed.left(n);
+        steps << QStringLiteral("a") << QStringLiteral("al") << QStringLiteral("l") << QStringLiteral("lv 5")
+              << QString();
+        for (const QString& text : steps) {
+            edit->setText(text);
+            const QString f = text.trimmed().toLower();
+            QStringList expect;
+            for (const QString& label : all) {
+                if (label.toLower().contains(f))
+                    expect << label;
+            }
+            QCOMPARE(listed(&p.widget), expect);
+        }
+        QCOMPARE(listed(&p.widget), all);
+    }
+
+    // A "%n" in a file name is shown as it is.
+    void labelsKeepPercentSigns_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("%1") << QStringLiteral("Lobo%1") << QByteArray("Lobo") << 40
+                            << QStringLiteral("  Lobo%1 — Lv 40 — Lobo");
+        QTest::newRow("%3") << QStringLiteral("Ur%3so") << QByteArray("Urso") << 7
+                            << QStringLiteral("  Ur%3so — Lv 7 — Urso");
+        QTest::newRow("in the name") << QStringLiteral("urso2") << QByteArray("Urso %1 %4") << 8
+                                     << QStringLiteral("  urso2 — Lv 8 — Urso %1 %4");
+    }
+
+    void labelsKeepPercentSigns()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, name);
+        QFETCH(int, level);
+        QFETCH(QString, label);
+        QVERIFY(TestFiles::write(npc(file), mobRecord(name, level)));
+        Page p;
+        open(p);
+        QVERIFY2(listed(&p.widget).contains(label), qPrintable(listed(&p.widget).join(QLatin1Char('|'))));
+        select(&p.widget, file);
+        QCOMPARE(p.widget.dropModel().currentMobFile, file);
+    }
+
+    // The backups saves leave beside a mob file are not listed as mobs.
+    void backupsAreNotListed()
+    {
+        Page p;
+        open(p);
+        const QStringList before = listed(&p.widget);
+        select(&p.widget, QStringLiteral("Alfa"));
+        typeInto(slotTable(&p.widget), 1, 1, QStringLiteral("412"));
+        button(&p.widget, QStringLiteral("Salvar mob"))->click();
+        QVERIFY(QFileInfo(npc(QStringLiteral("Alfa.bak"))).isFile());
+        QVERIFY(TestFiles::write(npc(QStringLiteral("beta.bak.20250102-030405")), mobRecord("Beta", 50)));
+        QVERIFY(TestFiles::write(npc(QStringLiteral("beta.bak.20250102-030405-2")), mobRecord("Beta", 50)));
+        p.widget.reload();
+        QCOMPARE(listed(&p.widget), before);
+        QCOMPARE(statuses(p.spy).last().text, QStringLiteral("Drop: 4 mobs em npc/, taxas e bloqueios carregados."));
+        QStringList offered;
+        p.widget.setSourceMobChooser([&](const QStringList& names, QWidget*) {
+            offered = names;
+            return QString();
+        });
+        button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click();
+        QCOMPARE(offered, (QStringList{"Alfa", "beta", "Gama", "quebrado"}));
     }
 
     void selectingAMobShowsItsSlots()
@@ -578,7 +667,7 @@ private Q_SLOTS:
         QVERIFY(s.isError);
         QCOMPARE(s.text, QStringLiteral("Pasta npc/ nao encontrada: %1")
                              .arg(QDir(release->gameServer()).filePath(QStringLiteral("npc"))));
-        QCOMPARE(mobList(&p.widget)->count(), 0);
+        QCOMPARE(mobCount(&p.widget), 0);
         QCOMPARE(taxTable(&p.widget)->item(0, 2)->text(), QStringLiteral("900")); // not reread
     }
 
@@ -620,7 +709,7 @@ private Q_SLOTS:
         const Status s = statuses(p.spy).last();
         QVERIFY(s.isError);
         QCOMPARE(s.text, QStringLiteral("Pasta GameServer nao configurada."));
-        QCOMPARE(mobList(&p.widget)->count(), 0);
+        QCOMPARE(mobCount(&p.widget), 0);
         button(&p.widget, QStringLiteral("Salvar gameconfig.txt"))->click();
         QCOMPARE(Dialogs::last().text, QStringLiteral("Pasta GameServer nao configurada."));
         button(&p.widget, QStringLiteral("Salvar BlockDropItem.txt"))->click();
@@ -658,6 +747,54 @@ private Q_SLOTS:
         QCOMPARE(blockedTable(&p.widget)->horizontalHeaderItem(1)->text(), QStringLiteral("Nome / nota"));
         QCOMPARE(p.widget.findChild<QLineEdit*>()->placeholderText(), QStringLiteral("Filtrar mob (nome, arquivo, level)…"));
         QCOMPARE(p.widget.findChild<QLineEdit*>()->objectName(), QStringLiteral("QelInputSearch"));
+    }
+
+    // At the room the hub gives the page in the smallest and in the start
+    // window, in both looks: every slot column in view without a sideways
+    // scroll, more rows than the mob list's old share left, the mob list at
+    // no less than its minimum and narrower than the slot side.
+    void slotTableFitsThePage_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("dark 1100x740") << int(QelTheme::Dark) << QSize(666, 396) << 6;
+        QTest::newRow("light 1100x740") << int(QelTheme::Light) << QSize(666, 396) << 6;
+        QTest::newRow("dark 1320x860") << int(QelTheme::Dark) << QSize(886, 516) << 11;
+        QTest::newRow("light 1320x860") << int(QelTheme::Light) << QSize(886, 516) << 11;
+    }
+
+    void slotTableFitsThePage()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        QFETCH(int, rows);
+        QelTheme::apply(*qApp, QelTheme::Mode(mode));
+        {
+            Page p;
+            open(p);
+            p.widget.resize(size);
+            p.widget.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&p.widget));
+            select(&p.widget, QStringLiteral("Alfa"));
+            QTableWidget* t = slotTable(&p.widget);
+            QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
+            const int right = t->columnViewportPosition(8) + t->columnWidth(8);
+            QVERIFY2(right <= t->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(right).arg(t->viewport()->width())));
+            for (int c = 0; c < t->columnCount(); ++c)
+                QVERIFY2(t->columnWidth(c) >= t->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(t->horizontalHeaderItem(c)->text()));
+            int whole = 0;
+            while (whole < t->rowCount()
+                   && t->rowViewportPosition(whole) + t->rowHeight(whole) <= t->viewport()->height())
+                ++whole;
+            QVERIFY2(whole >= rows, qPrintable(QString::number(whole)));
+            QListView* list = mobList(&p.widget);
+            QVERIFY(list->width() >= 220);
+            QVERIFY(list->width() < t->width());
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        }
+        qApp->setStyleSheet(QString());
     }
 
     // In the dark look (bold, padded headers) no column header is cut.

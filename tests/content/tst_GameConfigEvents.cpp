@@ -193,7 +193,8 @@ private Q_SLOTS:
     }
 
     // A value the operator did not change stays as the file had it: "2"
-    // stays "2" and a missing attribute is not added.
+    // stays "2". A missing attribute of an element that is written gets the
+    // value the page showed for it (a missing one reads as on).
     void untouchedValuesStayAsRead()
     {
         const QString path = writeConfig("<configs><hellGate enabled=\"2\"/><kefra kefraDead=\"0\"/></configs>");
@@ -205,7 +206,113 @@ private Q_SLOTS:
         QCOMPARE(root.firstChildElement(QStringLiteral("hellGate")).attribute(QStringLiteral("enabled")), QStringLiteral("2"));
         const QDomElement kefra = root.firstChildElement(QStringLiteral("kefra"));
         QCOMPARE(kefra.attribute(QStringLiteral("kefraDead")), QStringLiteral("1"));
-        QVERIFY(!kefra.hasAttribute(QStringLiteral("firstKefra")));
+        QCOMPARE(kefra.attribute(QStringLiteral("firstKefra")), QStringLiteral("1"));
+    }
+
+    // One toggle changes the toggled element's start tag and nothing else:
+    // not the declaration, the indentation, the quotes or the order of the
+    // attributes of any element, however often it is saved.
+    void onlyTheToggledElementChanges()
+    {
+        const QByteArray original =
+            "<?xml version='1.0' encoding='UTF-8'?>\n"
+            "<configs>\n"
+            "    <server name='Teste' port=\"8281\" zeta=\"1\" alpha=\"2\" mid=\"3\" beta=\"4\"/>\n"
+            "    <hellGate   enabled = '1' map=\"Uxmal\" level=\"4\" zz=\"9\" aa=\"8\"/>\n"
+            "    <kefra firstKefra=\"1\" hp=\"900000\" kefraDead=\"0\">\n"
+            "\t<spawn x=\"2\" y=\"3\"/>\n"
+            "    </kefra>\n"
+            "</configs>\n";
+        const QString path = writeConfig(original);
+        for (int round = 0; round < 3; ++round) {
+            GameConfigEvents events;
+            QVERIFY(events.load(path));
+            const bool on = round % 2 == 1;
+            events.findById(QStringLiteral("hellGate"))->enabled = on;
+            QString error;
+            QVERIFY2(events.save(&error), qPrintable(error));
+            QByteArray expected = original;
+            if (!on)
+                expected.replace("enabled = '1'", "enabled = '0'");
+            QCOMPARE(TestFiles::read(path), expected);
+        }
+        GameConfigEvents events;
+        QVERIFY(events.load(path));
+        events.findById(QStringLiteral("kefraDead"))->enabled = true;
+        QVERIFY(events.save());
+        QCOMPARE(TestFiles::read(path), QByteArray(original)
+                                            .replace("enabled = '1'", "enabled = '0'")
+                                            .replace("kefraDead=\"0\"", "kefraDead=\"1\""));
+    }
+
+    // An element that is created, or lacks an attribute one of its flags
+    // reads, is written with every flag of it as the page showed them, so a
+    // flag nobody touched reads back as it was shown.
+    void writtenElementGetsEveryFlag_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("toggle");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("no kefra element")
+            << QByteArray("<configs>\n  <hellGate enabled=\"1\"/>\n</configs>\n") << "firstKefra"
+            << QByteArray("<configs>\n  <hellGate enabled=\"1\"/>\n  <kefra kefraDead=\"0\" firstKefra=\"0\"/>\n"
+                          "</configs>\n");
+        QTest::newRow("kefra without attributes")
+            << QByteArray("<configs>\n  <kefra/>\n</configs>\n") << "firstKefra"
+            << QByteArray("<configs>\n  <kefra kefraDead=\"1\" firstKefra=\"0\"/>\n</configs>\n");
+        QTest::newRow("kefra without firstKefra")
+            << QByteArray("<configs>\n\t<kefra kefraDead='1' hp='5'/>\n</configs>\n") << "kefraDead"
+            << QByteArray("<configs>\n\t<kefra kefraDead='0' hp='5' firstKefra='1'/>\n</configs>\n");
+        QTest::newRow("empty root, line ends CR LF")
+            << QByteArray("<?xml version=\"1.0\"?>\r\n<configs/>\r\n") << "hellGate"
+            << QByteArray("<?xml version=\"1.0\"?>\r\n<configs>\r\n  <hellGate enabled=\"0\"/>\r\n</configs>\r\n");
+        QTest::newRow("indented like the child before")
+            << QByteArray("<configs>\n\t<motd>oi</motd>\n</configs>") << "kefraDead"
+            << QByteArray("<configs>\n\t<motd>oi</motd>\n\t<kefra kefraDead=\"1\" firstKefra=\"1\"/>\n</configs>");
+    }
+
+    void writtenElementGetsEveryFlag()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, toggle);
+        QFETCH(QByteArray, expected);
+        const QString path = writeConfig(original);
+        GameConfigEvents events;
+        QVERIFY(events.load(path));
+        QList<bool> shown;
+        for (const ServerEventToggle& t : events.toggles)
+            shown << t.enabled;
+        ServerEventToggle* t = events.findById(toggle);
+        t->enabled = !t->enabled;
+        const int index = int(t - events.toggles.data());
+        shown[index] = t->enabled;
+        QString error;
+        QVERIFY2(events.save(&error), qPrintable(error));
+        QCOMPARE(TestFiles::read(path), expected);
+        GameConfigEvents again;
+        QVERIFY(again.load(path));
+        for (int i = 0; i < shown.size(); ++i)
+            QCOMPARE(again.toggles.at(i).enabled, shown.at(i));
+    }
+
+    // A document nested far beyond any config file is not read, and so
+    // never written.
+    void hostileNestingIsRefused()
+    {
+        QByteArray xml = "<configs>";
+        for (int i = 0; i < 20000; ++i)
+            xml += "<x>";
+        for (int i = 0; i < 20000; ++i)
+            xml += "</x>";
+        xml += "<hellGate enabled=\"1\"/></configs>";
+        const QString path = writeConfig(xml);
+        GameConfigEvents events;
+        QVERIFY(!events.load(path));
+        QVERIFY2(events.lastError.startsWith(QLatin1String("XML invalido (")) && events.lastError.contains(QLatin1String("aninhados")),
+                 qPrintable(events.lastError));
+        events.toggles[0].enabled = false;
+        QVERIFY(!events.save());
+        QCOMPARE(TestFiles::read(path), xml);
     }
 
     void changedValueIsWrittenAsOneOrZero()
@@ -344,32 +451,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");            // content of <motd>
         QTest::addColumn<QByteArray>("mustContain");  // bytes of the text in the written file
         QTest::addColumn<bool>("bom");
+        QTest::addColumn<QString>("readText");        // <motd> as an XML reader sees it; empty = text
 
         const QString promo = QString::fromUtf8("Promoção de Natal");
         QTest::newRow("latin-1 kept") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                                                     "<configs><motd>Promo\xe7\xe3o de Natal</motd><hellGate enabled=\"1\"/></configs>")
-                                      << "ISO-8859-1" << promo << QByteArray("Promo\xe7\xe3o") << false;
-        QTest::newRow("latin-1 cannot hold the euro")
+                                      << "ISO-8859-1" << promo << QByteArray("Promo\xe7\xe3o") << false << QString();
+        // The character reference the encoding needs is left as it is.
+        QTest::newRow("latin-1 keeps its reference to the euro")
             << QByteArray("<?xml version='1.0' encoding='iso-8859-1'?>\n"
                           "<configs><motd>Promo\xe7\xe3o de Natal &#8364;5</motd><hellGate enabled=\"1\"/></configs>")
-            << "UTF-8" << QString::fromUtf8("Promoção de Natal €5") << QByteArray("Promo\xc3\xa7\xc3\xa3o de Natal \xe2\x82\xac" "5")
-            << false;
+            << "iso-8859-1" << QString::fromUtf8("Promoção de Natal &#8364;5") << QByteArray("Promo\xe7\xe3o de Natal &#8364;5")
+            << false << QString::fromUtf8("Promoção de Natal €5");
         QTest::newRow("windows-1252 kept")
             << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
                           "<configs><motd>\x80 Promo\xe7\xe3o de Natal</motd><hellGate enabled=\"1\"/></configs>")
-            << "windows-1252" << QString::fromUtf8("€ Promoção de Natal") << QByteArray("\x80 Promo\xe7\xe3o") << false;
+            << "windows-1252" << QString::fromUtf8("€ Promoção de Natal") << QByteArray("\x80 Promo\xe7\xe3o") << false
+            << QString();
         QTest::newRow("utf-8 declared") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                       "<configs><motd>Promo\xc3\xa7\xc3\xa3o de Natal</motd></configs>")
-                                        << "UTF-8" << promo << QByteArray("Promo\xc3\xa7\xc3\xa3o") << false;
+                                        << "UTF-8" << promo << QByteArray("Promo\xc3\xa7\xc3\xa3o") << false << QString();
         QTest::newRow("no declaration") << QByteArray("<configs><motd>Promo\xc3\xa7\xc3\xa3o de Natal</motd></configs>") << ""
-                                        << promo << QByteArray("Promo\xc3\xa7\xc3\xa3o") << false;
+                                        << promo << QByteArray("Promo\xc3\xa7\xc3\xa3o") << false << QString();
         QTest::newRow("utf-8 bom kept") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                                       "<configs><motd>Promo\xc3\xa7\xc3\xa3o de Natal</motd></configs>")
-                                        << "utf-8" << promo << QByteArray("Promo\xc3\xa7\xc3\xa3o") << true;
+                                        << "utf-8" << promo << QByteArray("Promo\xc3\xa7\xc3\xa3o") << true << QString();
         QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
         const QByteArray wide = utf16.encode(QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
                                                                "<configs><motd>Promoção de Natal</motd></configs>"));
-        QTest::newRow("utf-16 becomes utf-8") << wide << "UTF-8" << promo << QByteArray("Promo\xc3\xa7\xc3\xa3o") << false;
+        QTest::newRow("utf-16 becomes utf-8") << wide << "UTF-8" << promo << QByteArray("Promo\xc3\xa7\xc3\xa3o") << false
+                                              << QString();
     }
 
     void encodings()
@@ -379,6 +490,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QByteArray, mustContain);
         QFETCH(bool, bom);
+        QFETCH(QString, readText);
 
         const QString path = writeConfig(original);
         GameConfigEvents events;
@@ -400,7 +512,8 @@ private Q_SLOTS:
         QVERIFY(decoded.contains(text));
         // And an XML reader sees the same document.
         const QDomDocument doc = parsed(saved);
-        QCOMPARE(doc.documentElement().firstChildElement(QStringLiteral("motd")).text(), text);
+        QCOMPARE(doc.documentElement().firstChildElement(QStringLiteral("motd")).text(),
+                 readText.isEmpty() ? text : readText);
         QCOMPARE(doc.documentElement().firstChildElement(QStringLiteral("kefra")).attribute(QStringLiteral("kefraDead")),
                  QStringLiteral("1"));
         GameConfigEvents again;

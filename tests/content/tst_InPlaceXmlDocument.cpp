@@ -3,6 +3,8 @@
 #include "InPlaceXmlDocument.h"
 #include "InPlaceXmlEdit.h"
 
+#include <QElapsedTimer>
+
 class tst_InPlaceXmlDocument : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,12 @@ private Q_SLOTS:
         QTest::newRow("cdata") << QByteArray("<?xml version=\"1.0\"?>\n<a><![CDATA[ if (a < b) ]]></a>\n");
         QTest::newRow("mixed content") << QByteArray("<?xml version=\"1.0\"?>\n<a>\n <p>um <b>dois</b> tres</p>\n</a>\n");
         QTest::newRow("text with blanks") << QByteArray("<?xml version=\"1.0\"?>\n<a>\n <n>  dois espacos  </n>\n</a>\n");
+        // Mixed content is told by any text child, not only the first child.
+        QTest::newRow("element before text") << QByteArray("<?xml version=\"1.0\"?>\n<a>\n <d><b/>x</d>\n</a>\n");
+        QTest::newRow("doctype") << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"a.dtd\">\n<a/>\n");
+        QTest::newRow("doctype with internal subset")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- antes -->\n<!DOCTYPE a [\n <!ELEMENT a ANY>\n"
+                          " <!ENTITY nome \"Natal\">\n]>\n<a>\n <b>&amp;nome;</b>\n</a>\n");
     }
 
     void roundTrip()
@@ -55,6 +63,138 @@ private Q_SLOTS:
         InPlaceXmlDocument file;
         QVERIFY(file.parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xE9</a>\n"));
         QCOMPARE(file.toBytes(), QByteArray("<?xml version=\"1.0\"?>\n<a>\xC3\xA9</a>\n"));
+    }
+
+    // A reference to an entity of the file's own DOCTYPE has been replaced
+    // by its text when the file was read: the document is not written.
+    void usedEntityRefusesTheWrite()
+    {
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE a [\n <!ENTITY nome \"Natal\">\n]>\n"
+                               "<a>\n <b>Evento &nome;</b>\n</a>\n";
+        InPlaceXmlDocument file;
+        QVERIFY(file.parse(xml));
+        QCOMPARE(file.doc.documentElement().firstChildElement().text(), QStringLiteral("Evento Natal"));
+        QByteArray bytes = "x";
+        QString error;
+        QVERIFY(!file.write(&bytes, &error));
+        QVERIFY(bytes.isEmpty());
+        QVERIFY2(error.contains(QLatin1String("&nome;")) && error.contains(QLatin1String("DOCTYPE"))
+                     && error.contains(QLatin1String("Nada foi gravado")),
+                 qPrintable(error));
+        QCOMPARE(file.unwritableReason(), error);
+
+        // Declared but not used: written back as it was.
+        InPlaceXmlDocument unused;
+        const QByteArray plain = QByteArray(xml).replace("Evento &nome;", "Evento");
+        QVERIFY(unused.parse(plain));
+        QVERIFY(unused.unwritableReason().isEmpty());
+        QVERIFY(unused.write(&bytes, &error));
+        QCOMPARE(bytes, plain);
+    }
+
+    // Characters XML 1.0 does not allow are never written; tab, line feed
+    // and carriage return are.
+    void forbiddenCharacters_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("inAttribute");
+        QTest::addColumn<QString>("code"); // empty: allowed
+        QTest::newRow("U+0001 in text") << QStringLiteral("a\x01" "b") << false << "U+0001";
+        QTest::newRow("U+0008 in text") << QStringLiteral("\x08") << false << "U+0008";
+        QTest::newRow("U+000B in text") << QStringLiteral("a\x0B") << false << "U+000B";
+        QTest::newRow("U+000C in attribute") << QStringLiteral("\x0C") << true << "U+000C";
+        QTest::newRow("U+001F in attribute") << QStringLiteral("x\x1F") << true << "U+001F";
+        QTest::newRow("U+FFFF") << QString(QChar(0xFFFF)) << false << "U+FFFF";
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << false << "U+D800";
+        QTest::newRow("tab, line feed, carriage return") << QStringLiteral("a\tb\nc\rd") << false << "";
+        QTest::newRow("same in attribute") << QStringLiteral("a\tb\nc\rd") << true << "";
+        QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x8E\x84") << false << "";
+    }
+
+    void forbiddenCharacters()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, inAttribute);
+        QFETCH(QString, code);
+        InPlaceXmlDocument file;
+        QVERIFY(file.parse("<a><b/></a>"));
+        QDomElement b = file.doc.documentElement().firstChildElement();
+        if (inAttribute)
+            b.setAttribute(QStringLiteral("v"), value);
+        else
+            InPlaceXmlEdit::setText(b, value);
+        QByteArray bytes;
+        QString error;
+        const bool written = file.write(&bytes, &error);
+        QCOMPARE(written, code.isEmpty());
+        if (!written) {
+            QVERIFY2(error.contains(code), qPrintable(error));
+            QVERIFY(bytes.isEmpty());
+            QCOMPARE(InPlaceXmlDocument::forbiddenCharacter(value) >= 0, true);
+            return;
+        }
+        // What was written reads back as the same value.
+        InPlaceXmlDocument again;
+        QVERIFY(again.parse(bytes));
+        const QDomElement back = again.doc.documentElement().firstChildElement();
+        QCOMPARE(inAttribute ? back.attribute(QStringLiteral("v")) : back.text(), value);
+    }
+
+    // Nesting beyond the limit is refused before any tree is built, with
+    // the position of the element that goes too deep.
+    void nestingLimit_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("at the limit") << InPlaceXmlDocument::kMaxDepth;
+        QTest::newRow("one more") << InPlaceXmlDocument::kMaxDepth + 1;
+        QTest::newRow("100000") << 100000;
+    }
+
+    void nestingLimit()
+    {
+        QFETCH(int, depth);
+        QByteArray xml;
+        for (int i = 0; i < depth; ++i)
+            xml += "<e>\n";
+        for (int i = 0; i < depth; ++i)
+            xml += "</e>\n";
+        InPlaceXmlDocument file;
+        QString message;
+        int line = 0;
+        int column = 0;
+        const bool ok = file.parse(xml, &message, &line, &column);
+        QCOMPARE(ok, depth <= InPlaceXmlDocument::kMaxDepth);
+        if (!ok) {
+            QVERIFY2(message.contains(QString::number(InPlaceXmlDocument::kMaxDepth)), qPrintable(message));
+            QCOMPARE(line, InPlaceXmlDocument::kMaxDepth + 1);
+            QVERIFY(file.doc.documentElement().isNull());
+            return;
+        }
+        // One blank per level: the written size grows with the depth only
+        // as far as the limit lets it.
+        const QByteArray out = file.toBytes();
+        QVERIFY(out.size() < 2 * depth * (depth + 8));
+        InPlaceXmlDocument again;
+        QVERIFY(again.parse(out));
+    }
+
+    // Tens of thousands of attributes on one element are written back in
+    // their order, in a time that grows with their number only.
+    void manyAttributes()
+    {
+        const int count = 30000;
+        QByteArray xml = "<a>\n <i";
+        for (int i = count; i > 0; --i)
+            xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 7) + "\"";
+        xml += "/>\n</a>\n";
+        InPlaceXmlDocument file;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(file.parse(xml));
+        QCOMPARE(file.toBytes(), xml);
+        // Far beyond what the linear writer needs, far below what a
+        // quadratic one takes.
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void parseErrorHasPosition()
@@ -96,7 +236,27 @@ private Q_SLOTS:
         QCOMPARE(file.toBytes(), QByteArray("<?xml version=\"1.0\"?>\n<scheduled/>\n"));
     }
 
-    // setText keeps comments and child elements, and only the first text.
+    // An element that holds other elements has no text of its own to set:
+    // its value as read is the text of all of them.
+    void setTextRefusesAnElementWithChildren_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("only a child") << QByteArray("<a><id><x>3</x></id></a>");
+        QTest::newRow("text and a child") << QByteArray("<a><name>a<b>c</b></name></a>");
+    }
+
+    void setTextRefusesAnElementWithChildren()
+    {
+        QFETCH(QByteArray, xml);
+        InPlaceXmlDocument file;
+        QVERIFY(file.parse(xml));
+        const QByteArray before = file.toBytes();
+        QDomElement e = file.doc.documentElement().firstChildElement();
+        QVERIFY(!InPlaceXmlEdit::setText(e, QStringLiteral("9")));
+        QCOMPARE(file.toBytes(), before);
+    }
+
+    // setText keeps comments, and only the first text.
     void setTextKeepsOtherChildren()
     {
         InPlaceXmlDocument file;

@@ -8,7 +8,9 @@
 #include "TempRelease.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -265,6 +269,112 @@ private Q_SLOTS:
         QCOMPARE(m.gold, qint64(3000000000LL));
         QCOMPARE(m.classes, QList<int>{7});
         QCOMPARE(m.maxLevel, 1200);
+    }
+
+    // A wheel passing over an unfocused id, class or level field changes
+    // nothing; with the focus it works as usual.
+    void wheelOverTheFormChangesNothing()
+    {
+        Fixture f;
+        MissionsEditorWidget page;
+        page.resize(1100, 700);
+        page.setGameServerPath(f.gameServer());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        selectMission(page, 1);
+        QSpinBox* id = field<QSpinBox>(page, QStringLiteral("ID"));
+        QSpinBox* minLevel = field<QSpinBox>(page, QStringLiteral("Level min"));
+        QSpinBox* maxLevel = field<QSpinBox>(page, QStringLiteral("Level max"));
+        QComboBox* classes = field<QComboBox>(page, QStringLiteral("Classe"));
+        auto wheel = [](QWidget* w, int delta) {
+            QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &event);
+        };
+        for (QWidget* w : QList<QWidget*>{id, minLevel, maxLevel, classes}) {
+            QCOMPARE(w->focusPolicy(), Qt::StrongFocus);
+            QVERIFY(!w->hasFocus());
+            wheel(w, -120);
+            wheel(w, 120);
+            wheel(w, -120);
+        }
+        QCOMPARE(id->value(), 12);
+        QCOMPARE(minLevel->value(), 150);
+        QCOMPARE(maxLevel->value(), 250);
+        QCOMPARE(classes->currentIndex(), 1);
+        button(page, QStringLiteral("Salvar Missions.xml"))->click();
+        QCOMPARE(f.file(), f.demo);
+
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        id->setFocus();
+        QTRY_VERIFY(id->hasFocus());
+        wheel(id, -120);
+        QCOMPARE(id->value(), 11);
+    }
+
+    // Removing the first free item of a mission leaves the second with its
+    // own element: the unknown attribute of the removed one goes with it.
+    void removedFreeItemTakesItsAttributes()
+    {
+        Fixture f;
+        MissionsEditorWidget page;
+        page.setCatalog(&f.catalog);
+        page.setGameServerPath(f.gameServer());
+        selectMission(page, 1);
+        QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
+        free->setCurrentCell(0, 0);
+        QTableWidget* mobs = field<QTableWidget>(page, QStringLiteral("Monstros"));
+        QCOMPARE(mobs->rowCount(), 2);
+        QList<QPushButton*> removes;
+        for (QPushButton* b : page.findChildren<QPushButton*>()) {
+            if (b->text() == QLatin1String("Remover"))
+                removes << b;
+        }
+        QCOMPARE(removes.size(), 2);
+        for (QPushButton* b : removes) {
+            if (b->parentWidget() == free->parentWidget())
+                b->click();
+        }
+        QCOMPARE(free->rowCount(), 1);
+        mobs->setCurrentCell(0, 0);
+        for (QPushButton* b : removes) {
+            if (b->parentWidget() == mobs->parentWidget())
+                b->click();
+        }
+        QCOMPARE(mobs->rowCount(), 1);
+        button(page, QStringLiteral("Salvar Missions.xml"))->click();
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("information"));
+        QByteArray expected = f.demo;
+        expected.replace("   <mob index=\"0\" name=\"GolemRubro\" total=\"15\"/>\n", "");
+        expected.replace("     <item index=\"0\" amount=\"1\" itemId=\"5\" ef0=\"7\" efv0=\"5\" ef1=\"39\" efv1=\"3\" "
+                         "ef2=\"0\" efv2=\"0\" bound=\"1\"/>\n",
+                         "");
+        QCOMPARE(f.file(), expected);
+    }
+
+    // A control character pasted into the name stops the save with a
+    // message naming the field and the character; nothing is written.
+    void controlCharacterStopsTheSave()
+    {
+        Fixture f;
+        MissionsEditorWidget page;
+        page.setGameServerPath(f.gameServer());
+        QSignalSpy status(&page, &MissionsEditorWidget::statusMessage);
+        selectMission(page, 1);
+        QLineEdit* name = field<QLineEdit>(page, QStringLiteral("Nome"));
+        name->setText(QStringLiteral("Guardioes\x01"));
+        emit name->textEdited(name->text());
+        button(page, QStringLiteral("Salvar Missions.xml"))->click();
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("warning"));
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Missoes"));
+        QVERIFY2(Dialogs::last().text.contains(QLatin1String("\"Nome\" da missao 12"))
+                     && Dialogs::last().text.contains(QLatin1String("U+0001")),
+                 qPrintable(Dialogs::last().text));
+        QVERIFY(status.last().at(1).toBool());
+        QCOMPARE(f.file(), f.demo);
+        QVERIFY(backups(f.dataDir()).isEmpty());
+        QVERIFY(!QFile::exists(f.path() + QStringLiteral(".tmp_qel")));
     }
 
     // A gold field left without a number shows the stored value again, and
@@ -646,6 +756,41 @@ private Q_SLOTS:
         QCOMPARE(m.freeItems.at(1).ef0, 40);
         QCOMPARE(m.freeItems.at(1).amount, 1);
         QCOMPARE(m.freeItems.at(1).index, 1);
+    }
+
+    // The effect picker opens on the row's current effect; the item picker
+    // on its current id. Cancelled, the row stays as it was.
+    void realPickersStartFromTheCurrentValue()
+    {
+        Fixture f;
+        MissionsEditorWidget page;
+        page.setCatalog(&f.catalog);
+        page.setGameServerPath(f.gameServer());
+        selectMission(page, 1);
+        QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
+        free->setCurrentCell(0, 0);
+        QCOMPARE(free->item(0, 3)->text(), QStringLiteral("7"));
+
+        QStringList filters;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+            filters << (edits.size() == 1 ? edits.first()->text() : QStringLiteral("?"));
+            dialog->reject();
+        });
+        poll.start();
+        button(page, QStringLiteral("Escolher bonus…"))->click();
+        button(page, QStringLiteral("Buscar item…"))->click();
+        poll.stop();
+        QCOMPARE(filters, (QStringList{QStringLiteral("7"), QStringLiteral("5")}));
+        QCOMPARE(free->item(0, 3)->text(), QStringLiteral("7"));
+        QCOMPARE(free->item(0, 0)->text(), QStringLiteral("5"));
+        button(page, QStringLiteral("Salvar Missions.xml"))->click();
+        QCOMPARE(f.file(), f.demo);
     }
 
     // Without a catalogue the pickers stay closed and the labels are plain;

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "DemoRelease.h"
+#include "InPlaceXmlDocument.h"
 #include "MissionsModel.h"
 #include "TestFiles.h"
 
@@ -382,6 +383,16 @@ private Q_SLOTS:
             << "newmob" << QByteArray() << QByteArray("   <mob index=\"2\" name=\"OrcCinzento\" total=\"3\"/>");
         QTest::newRow("level") << "level" << QByteArray("   <maxLevel>250</maxLevel>")
                                << QByteArray("   <maxLevel>260</maxLevel>");
+        // Each remaining entry keeps the element it was read from, with the
+        // attributes the editor does not know.
+        QTest::newRow("first free item removed")
+            << "removefree"
+            << QByteArray("     <item index=\"0\" amount=\"1\" itemId=\"5\" ef0=\"7\" efv0=\"5\" ef1=\"39\" efv1=\"3\" "
+                          "ef2=\"0\" efv2=\"0\" bound=\"1\"/>")
+            << QByteArray();
+        QTest::newRow("first mob removed") << "removemob"
+                                           << QByteArray("   <mob index=\"0\" name=\"GolemRubro\" total=\"15\"/>")
+                                           << QByteArray();
     }
 
     void editChangesOnlyItsElement()
@@ -408,9 +419,186 @@ private Q_SLOTS:
             m.mobs.append({2, QStringLiteral("OrcCinzento"), 3});
         else if (edit == QLatin1String("level"))
             m.maxLevel = 260;
+        else if (edit == QLatin1String("removefree"))
+            m.freeItems.removeAt(0);
+        else if (edit == QLatin1String("removemob"))
+            m.mobs.removeAt(0);
         const Change change = changedLines(bytes, model.toXml());
         QCOMPARE(change.removed, removed.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{removed});
         QCOMPARE(change.added, added.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{added});
+    }
+
+    // An entry removed between two others, one added after them: every
+    // entry that stays keeps its own element's unknown attributes.
+    void removedEntryLeavesTheOthersTheirElements()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Missions.xml"));
+        const QByteArray xml = "<missions>\n <mission>\n  <quest>\n   <mob index=\"0\" name=\"A\" total=\"1\" a=\"1\"/>\n"
+                               "   <mob index=\"1\" name=\"B\" total=\"2\"/>\n"
+                               "   <mob index=\"2\" name=\"C\" total=\"3\" c=\"3\"/>\n"
+                               "   <drop index=\"0\" id=\"44\" total=\"5\"/>\n  </quest>\n"
+                               "  <rewards>\n   <free>\n    <items>\n"
+                               "     <item index=\"0\" amount=\"1\" itemId=\"5\" x=\"0\"/>\n"
+                               "     <item index=\"1\" amount=\"1\" itemId=\"6\"/>\n"
+                               "     <item index=\"2\" amount=\"1\" itemId=\"7\" x=\"2\"/>\n"
+                               "    </items>\n   </free>\n  </rewards>\n </mission>\n</missions>\n";
+        QVERIFY(TestFiles::write(path, xml));
+        MissionsModel model;
+        QVERIFY(model.load(path));
+        MissionInfo& m = model.missions[0];
+        m.mobs.removeAt(1);
+        m.mobs.append({3, QStringLiteral("D"), 4});
+        m.freeItems.removeAt(1);
+        QCOMPARE(model.toXml(),
+                 QByteArray("<missions>\n <mission>\n  <quest>\n   <mob index=\"0\" name=\"A\" total=\"1\" a=\"1\"/>\n"
+                            "   <mob index=\"2\" name=\"C\" total=\"3\" c=\"3\"/>\n"
+                            "   <mob index=\"3\" name=\"D\" total=\"4\"/>\n"
+                            "   <drop index=\"0\" id=\"44\" total=\"5\"/>\n  </quest>\n"
+                            "  <rewards>\n   <free>\n    <items>\n"
+                            "     <item index=\"0\" amount=\"1\" itemId=\"5\" x=\"0\"/>\n"
+                            "     <item index=\"2\" amount=\"1\" itemId=\"7\" x=\"2\"/>\n"
+                            "    </items>\n   </free>\n  </rewards>\n </mission>\n</missions>\n"));
+
+        // A first mob in a quest that has only drops goes before them.
+        QVERIFY(TestFiles::write(path, "<missions><mission><quest><drop index=\"0\" id=\"1\" total=\"1\"/></quest>"
+                                       "</mission></missions>"));
+        QVERIFY(model.load(path));
+        model.missions[0].mobs.append({0, QStringLiteral("A"), 1});
+        QVERIFY(model.toXml().contains("   <mob index=\"0\" name=\"A\" total=\"1\"/>\n   <drop "));
+    }
+
+    // A typed text holding a character XML does not allow is refused, naming
+    // the field, the mission and the character; nothing is written.
+    void controlCharacterRefusesTheSave_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("name U+0001") << 0 << QStringLiteral("Gua\x01rdioes") << QStringLiteral("\"Nome\"");
+        QTest::newRow("name U+000B") << 0 << QStringLiteral("\x0B") << QStringLiteral("\"Nome\"");
+        QTest::newRow("mob name U+001F") << 1 << QStringLiteral("Golem\x1F") << QStringLiteral("Nome do monstro (linha 2)");
+        QTest::newRow("new mob U+0008") << 2 << QStringLiteral("\x08") << QStringLiteral("Nome do monstro (linha 3)");
+    }
+
+    void controlCharacterRefusesTheSave()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        MissionsModel model;
+        QByteArray bytes;
+        QVERIFY(loadDemo(dir, &model, &bytes));
+        MissionInfo& m = model.missions[1];
+        if (field == 0)
+            m.name = value;
+        else if (field == 1)
+            m.mobs[1].name = value;
+        else
+            m.mobs.append({2, value, 1});
+        const QString target = dir.filePath(QStringLiteral("out.xml"));
+        QString error;
+        QVERIFY(!model.save(target, &error));
+        QVERIFY2(error.contains(named) && error.contains(QLatin1String("missao 12"))
+                     && error.contains(InPlaceXmlDocument::characterCode(value, InPlaceXmlDocument::forbiddenCharacter(value)))
+                     && error.contains(QLatin1String("Nada foi gravado")),
+                 qPrintable(error));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(model.toXml().isEmpty());
+    }
+
+    // A value inside an element that holds other elements reads as all the
+    // text inside; untouched it stays, changed it is refused by name.
+    void valueWithChildElements_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("id") << 0 << QStringLiteral("\"ID\"");
+        QTest::newRow("name") << 1 << QStringLiteral("\"Nome\"");
+        QTest::newRow("gold") << 2 << QStringLiteral("\"Gold\"");
+    }
+
+    void valueWithChildElements()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Missions.xml"));
+        const QByteArray xml = "<missions>\n <mission>\n  <id>\n   <x>3</x>\n  </id>\n  <name>a<b>c</b></name>\n"
+                               "  <rewards>\n   <gold>1<k>2</k></gold>\n  </rewards>\n </mission>\n</missions>\n";
+        QVERIFY(TestFiles::write(path, xml));
+        MissionsModel model;
+        QVERIFY(model.load(path));
+        MissionInfo& m = model.missions[0];
+        QCOMPARE(m.id, 3);
+        QCOMPARE(m.name, QStringLiteral("ac"));
+        QCOMPARE(m.gold, qint64(12));
+        QCOMPARE(model.toXml(), xml);
+        m.minLevel = 4; // another field changes as usual
+        QVERIFY(model.toXml().contains("<minLevel>4</minLevel>"));
+        if (field == 0)
+            m.id = 9;
+        else if (field == 1)
+            m.name = QStringLiteral("z");
+        else
+            m.gold = 5;
+        QByteArray bytes;
+        QString error;
+        QVERIFY(!model.toXml(&bytes, &error));
+        QVERIFY(bytes.isEmpty());
+        // The mission as the list shows it, with its new id.
+        QVERIFY2(error.contains(named) && error.contains(field == 0 ? QLatin1String("missao 9") : QLatin1String("missao 3"))
+                     && error.contains(QLatin1String("Nada foi gravado")),
+                 qPrintable(error));
+        QVERIFY(!model.save(path, &error));
+        QCOMPARE(TestFiles::read(path), xml);
+    }
+
+    // The document type declaration stays as it was; a file that uses its
+    // own entities is not written, and the reason is given.
+    void doctype()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Missions.xml"));
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE missions [\n <!ENTITY evento \"Natal\">\n]>\n"
+                               "<missions>\n <mission>\n  <id>1</id>\n  <name>Caca</name>\n </mission>\n</missions>\n";
+        QVERIFY(TestFiles::write(path, xml));
+        MissionsModel model;
+        QVERIFY(model.load(path));
+        QCOMPARE(model.toXml(), xml);
+        model.missions[0].name = QStringLiteral("Lobos");
+        QCOMPARE(model.toXml(), QByteArray(xml).replace("Caca", "Lobos"));
+
+        const QByteArray used = QByteArray(xml).replace("<name>Caca</name>", "<name>Caca de &evento;</name>");
+        QVERIFY(TestFiles::write(path, used));
+        QVERIFY(model.load(path));
+        QCOMPARE(model.missions[0].name, QStringLiteral("Caca de Natal"));
+        QString error;
+        QVERIFY(!model.save(path, &error));
+        QVERIFY2(error.contains(QLatin1String("&evento;")), qPrintable(error));
+        QCOMPARE(TestFiles::read(path), used);
+    }
+
+    // A file nested far beyond any missions file is not read.
+    void hostileNesting()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Missions.xml"));
+        QByteArray xml = "<missions>\n<mission>\n";
+        for (int i = 0; i < 20000; ++i)
+            xml += "<x>";
+        for (int i = 0; i < 20000; ++i)
+            xml += "</x>";
+        xml += "\n</mission>\n</missions>\n";
+        QVERIFY(TestFiles::write(path, xml));
+        MissionsModel model;
+        QVERIFY(!model.load(path));
+        QVERIFY2(model.lastError.startsWith(QLatin1String("XML invalido (3:"))
+                     && model.lastError.contains(QLatin1String("aninhados")),
+                 qPrintable(model.lastError));
+        QVERIFY(model.missions.isEmpty());
+        QVERIFY(!model.fileMissing);
     }
 
     // A value the model read as 0 from bad text stays as written until it is

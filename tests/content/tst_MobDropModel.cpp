@@ -48,6 +48,45 @@ private Q_SLOTS:
         QCOMPARE(m.lastError, QString());
     }
 
+    // The backups that saves leave in npc/ are not mobs; a file NPCGener.txt
+    // spawns is one, whatever its name.
+    void scanSkipsBackups_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("mob") << QStringLiteral("orc") << true;
+        QTest::newRow(".bak") << QStringLiteral("orc.bak") << false;
+        QTest::newRow("timestamped") << QStringLiteral("orc.bak.20250102-030405") << false;
+        QTest::newRow("second in a second") << QStringLiteral("orc.bak.20250102-030405-2") << false;
+        QTest::newRow("of a backup") << QStringLiteral("orc.bak.bak") << false;
+        QTest::newRow("bakery") << QStringLiteral("orc.bakery") << true;
+        QTest::newRow("other tail") << QStringLiteral("orc.bak.old") << true;
+        QTest::newRow("short stamp") << QStringLiteral("orc.bak.2025") << true;
+        QTest::newRow("stamp and text") << QStringLiteral("orc.bak.20250102-030405x") << true;
+        QTest::newRow("upper case") << QStringLiteral("orc.BAK") << true;
+        QTest::newRow("leader") << QStringLiteral("chefe.bak") << true;
+    }
+
+    void scanSkipsBackups()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, listed);
+        TempRelease r;
+        QVERIFY(TestFiles::write(npc(r, QStringLiteral("zz")), mobRecord("Zz", 1)));
+        QVERIFY(TestFiles::write(npc(r, file), mobRecord("Orc", 3)));
+        r.addFile(QStringLiteral("GameServer/NPCGener.txt"), "#\nLeader: chefe.bak\n");
+        MobDropModel m;
+        m.setGameServerPath(r.gameServer());
+        QVERIFY(m.scanMobs());
+        QStringList files;
+        for (const MobDropEntry& e : m.mobs)
+            files << e.fileName;
+        QCOMPARE(files.contains(file), listed);
+        QVERIFY(files.contains(QStringLiteral("zz")));
+        QCOMPARE(files.size(), listed ? 2 : 1);
+        QCOMPARE(MobDropModel::isBackupFileName(file), !listed || file == QLatin1String("chefe.bak"));
+    }
+
     void leaderLines_data()
     {
         QTest::addColumn<QByteArray>("line");

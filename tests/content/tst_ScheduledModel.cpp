@@ -219,6 +219,45 @@ private Q_SLOTS:
                                            "</scheduled>\n"));
     }
 
+    // A command holding a character XML does not allow is refused, naming
+    // its row and the character; nothing is written.
+    void controlCharacterRefusesTheSave()
+    {
+        QTemporaryDir dir;
+        const QByteArray bytes = writeDemo(dir);
+        ScheduledModel model;
+        QVERIFY(model.load(demoPath(dir)));
+        model.commands[2].commandline = QStringLiteral("+notice \x07");
+        QString error;
+        QVERIFY(!model.save(demoPath(dir), &error));
+        QVERIFY2(error.contains(QLatin1String("\"Comando\" da linha 3")) && error.contains(QLatin1String("U+0007"))
+                     && error.contains(QLatin1String("Nada foi gravado")),
+                 qPrintable(error));
+        QCOMPARE(TestFiles::read(demoPath(dir)), bytes);
+        model.commands[2].commandline = QStringLiteral("+notice\ttab");
+        QVERIFY(model.save(demoPath(dir), &error));
+    }
+
+    // A value in an element that holds other elements is not rewritten.
+    void valueWithChildElements()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Scheduled.xml"));
+        const QByteArray xml = "<scheduled>\n <command>\n  <hour>1<b>2</b></hour>\n  <commandline>+x</commandline>\n"
+                               " </command>\n</scheduled>\n";
+        QVERIFY(TestFiles::write(path, xml));
+        ScheduledModel model;
+        QVERIFY(model.load(path));
+        QCOMPARE(model.commands.at(0).hour, 12);
+        QCOMPARE(model.toXml(), xml);
+        model.commands[0].hour = 13;
+        QString error;
+        QVERIFY(!model.save(path, &error));
+        QVERIFY2(error.contains(QLatin1String("\"Hora\" da linha 1")) && error.contains(QLatin1String("<b>")),
+                 qPrintable(error));
+        QCOMPARE(TestFiles::read(path), xml);
+    }
+
     // What the model read as 0 from bad text stays as written until changed;
     // a missing child is added in its place once its value changes.
     void untouchedValuesStay()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -141,6 +142,45 @@ private Q_SLOTS:
         QVERIFY2(r.message.startsWith(QStringLiteral("Falha ao salvar %1\n").arg(path)), qPrintable(r.message));
         QCOMPARE(TestFiles::read(path), before);
         QCOMPARE(TestFiles::read(r.backupPath), before);
+    }
+    // A file that cannot even be opened for writing (a folder in its place)
+    // is reported as such, nothing is written and no backup is made.
+    void unopenableFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Missions.xml"));
+        QVERIFY(QDir().mkpath(path));
+        const ApplyResult r = ApplyPipeline::writeWithBackup(path, "<a/>");
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.startsWith(QStringLiteral("Nao foi possivel gravar %1\n").arg(path)), qPrintable(r.message));
+        QVERIFY(r.backupPath.isEmpty());
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
+    // A data file that is a link is written through it by default (the
+    // other pages' files); the event files ask for the link to be replaced.
+    void linkedFile_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("write through") << false;
+        QTest::newRow("replace the link") << true;
+    }
+
+    void linkedFile()
+    {
+        QFETCH(bool, replace);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("real.xml"));
+        const QString path = dir.filePath(QStringLiteral("Missions.xml"));
+        QVERIFY(TestFiles::write(target, "old"));
+        QVERIFY(QFile::link(QStringLiteral("real.xml"), path));
+        const ApplyResult r = replace ? ApplyPipeline::writeWithBackup(path, "new", StagedFile::ReplaceLink)
+                                      : ApplyPipeline::writeWithBackup(path, "new");
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(TestFiles::read(path), QByteArray("new"));
+        QCOMPARE(TestFiles::read(target), replace ? QByteArray("old") : QByteArray("new"));
+        QCOMPARE(QFileInfo(path).isSymLink(), !replace);
+        QCOMPARE(TestFiles::read(r.backupPath), QByteArray("old"));
     }
 };
 

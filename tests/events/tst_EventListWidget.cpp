@@ -5,9 +5,13 @@
 #include "MobRecord.h"
 #include "NpcSpawnCatalog.h"
 #include "ProjectSettings.h"
+#include "QelTheme.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -93,6 +97,28 @@ struct Page
         return out;
     }
 };
+
+// The application look of a theme for one test; the plain look after it.
+struct ThemeGuard
+{
+    explicit ThemeGuard(QelTheme::Mode mode) { QelTheme::apply(*qApp, mode); }
+    ~ThemeGuard() { qApp->setStyleSheet(QString()); }
+};
+
+// Whether the cell (row, 0) draws a pixel close to the colour.
+bool hasColour(QTableWidget* t, int row, const QColor& colour)
+{
+    const QRect cell = t->visualItemRect(t->item(row, 0));
+    const QImage image = t->viewport()->grab(cell).toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 24)
+                return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -400,6 +426,119 @@ private Q_SLOTS:
         p.table()->selectRow(2);
         QCOMPARE(p.spawnTitle(), QStringLiteral("Posicoes — Vazio (Lv 500–500)"));
         QCOMPARE(p.spawns()->rowCount(), 0);
+    }
+
+    // ------------------------------------------------------------ the look
+
+    // The selected row's state is drawn in the state's own colour, not in
+    // the selection's text colour, in both themes.
+    void selectedStateKeepsItsColour_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("dark") << int(QelTheme::Dark);
+        QTest::newRow("light") << int(QelTheme::Light);
+    }
+
+    void selectedStateKeepsItsColour()
+    {
+        QFETCH(int, mode);
+        ThemeGuard theme{QelTheme::Mode(mode)};
+        Release rel;
+        rel.standard();
+        Page p;
+        p.w.resize(900, 500);
+        p.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.w));
+        QCOMPARE(p.table()->currentRow(), 0);
+        QCOMPARE(p.row(0).first(), QStringLiteral("● Carregado"));
+        QTRY_VERIFY(hasColour(p.table(), 0, QColor(QStringLiteral("#50b86c"))));
+        // Selected elsewhere, the template row is drawn in its own colour.
+        p.table()->selectRow(1);
+        QTRY_VERIFY(hasColour(p.table(), 1, QColor(QStringLiteral("#4a90d9"))));
+    }
+
+    // Rows grow to hold a description wrapped onto more lines; none is
+    // lower than 36 px.
+    void rowsHoldWrappedDescriptions()
+    {
+        ThemeGuard theme(QelTheme::Dark);
+        Release rel;
+        rel.standard();
+        rel.add(QStringLiteral("NPCEvento_Longo.txt"),
+                "# Um evento de descricao longa, que numa janela estreita ocupa duas ou tres linhas da tabela de "
+                "templates sem perder nada do que diz\n");
+        Page p;
+        p.w.resize(700, 600);
+        p.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.w));
+        QTableWidget* t = p.table();
+        int longRow = -1;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->item(r, 1)->text() == QStringLiteral("Longo"))
+                longRow = r;
+        }
+        QVERIFY(longRow >= 0);
+        const QString text = t->item(longRow, 3)->text();
+        const int width = t->columnWidth(3) - 8;
+        const int needed = t->fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height();
+        QVERIFY2(needed > 2 * t->fontMetrics().height(), "the description must wrap onto three lines");
+        QTRY_VERIFY2(t->rowHeight(longRow) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(t->rowHeight(longRow)).arg(needed)));
+        for (int r = 0; r < t->rowCount(); ++r)
+            QVERIFY(t->rowHeight(r) >= 36);
+    }
+
+    // At the page's size in the smallest window (1100 x 740) the template
+    // table shows at least four of the five rows and the position table its
+    // header and a row; in the start window (1320 x 860) every row shows and
+    // the table takes no room beyond its rows.
+    void tablesShareThePage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("1100x740") << QSize(665, 398) << 4;
+        QTest::newRow("1320x860") << QSize(885, 518) << 5;
+    }
+
+    void tablesShareThePage()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, rows);
+        ThemeGuard theme(QelTheme::Dark);
+        Release rel;
+        rel.standard();
+        rel.add(QStringLiteral("NPCEvento_Caca_Ovos.txt"), "// ===== NPCEvento Caca aos Ovos: ovos coloridos viram premios =====\n" + headers(2));
+        rel.add(QStringLiteral("NPCEvento_Progressao.txt"),
+                "// ===== NPCEvento Progressao: trilha de evolucao do personagem (500 a 509) =====\n" + headers(10));
+        QVERIFY(TestFiles::write(rel.dir.filePath(QStringLiteral("NPCGener.txt")),
+                                 "#\nLeader: Guia\nStartX: 1\nStartY: 2\n#\nLeader: Guia\nStartX: 3\nStartY: 4\n"));
+        QVERIFY(TestFiles::write(rel.dir.filePath(QStringLiteral("npc/Guia")), mob(QStringLiteral("Guia"), 500)));
+        NpcSpawnCatalog spawns;
+        spawns.scan(rel.dir.path());
+        Page p;
+        p.w.setSpawnCatalog(&spawns);
+        QCOMPARE(p.table()->rowCount(), 5);
+        p.w.resize(size);
+        p.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.w));
+        QTableWidget* t = p.table();
+        auto wholeRows = [t] {
+            int n = 0;
+            for (int r = 0; r < t->rowCount(); ++r) {
+                const QRect cell = t->visualItemRect(t->item(r, 0));
+                if (cell.top() >= 0 && cell.bottom() < t->viewport()->height())
+                    ++n;
+            }
+            return n;
+        };
+        QTRY_VERIFY2(wholeRows() >= rows, qPrintable(QString::number(wholeRows())));
+        QTableWidget* s = p.spawns();
+        QVERIFY(s->rowCount() >= 1);
+        const QRect first = s->visualItemRect(s->item(0, 0));
+        QVERIFY2(first.bottom() < s->viewport()->height(), "the position table shows its first row");
+        if (rows == t->rowCount()) {
+            const int content = t->horizontalHeader()->height() + t->verticalHeader()->length() + 2 * t->frameWidth();
+            QVERIFY2(t->height() <= content + 2, qPrintable(QStringLiteral("%1 > %2").arg(t->height()).arg(content)));
+        }
     }
 };
 

@@ -226,6 +226,43 @@ private Q_SLOTS:
         QCOMPARE(hub.spawns().spawns.size(), 1);
     }
 
+    // An unreadable BlockDropItem.txt stays on the line after the summary,
+    // in red, as the event warning does.
+    void startupKeepsTheDropWarning()
+    {
+        Release rel;
+        rel.write(12);
+        const QString blocked = rel.gs() + QStringLiteral("/BlockDropItem.txt");
+        QCOMPARE(mkfifo(QFile::encodeName(blocked).constData(), 0600), 0);
+        rel.select();
+        GameToolsPanel hub;
+        QCOMPARE(hub.statusText(),
+                 QStringLiteral("12 itens · 3 NPCs no evento ativo · aplique no jogo com %1 — Drop: 2 mobs em npc/. "
+                                "BlockDrop: Nao foi possivel abrir %2")
+                     .arg(kHint, QDir(rel.gs()).filePath(QStringLiteral("BlockDropItem.txt"))));
+        QVERIFY(hub.statusIsError());
+
+        // Readable again: the plain summary, in grey.
+        QVERIFY(QFile::remove(blocked));
+        hub.onReloadData();
+        QCOMPARE(hub.statusText(),
+                 QStringLiteral("12 itens · 3 NPCs no evento ativo · aplique no jogo com %1").arg(kHint));
+        QVERIFY(!hub.statusIsError());
+    }
+
+    // A list that holds no item: the status says so, not a bare "Erro: ".
+    void startupWithEmptyItemList()
+    {
+        Release rel;
+        rel.write(0);
+        rel.r.addFile(QStringLiteral("GameServer/ItemList.csv"), "# nenhum item\n");
+        rel.select();
+        GameToolsPanel hub;
+        QCOMPARE(hub.statusText(), QStringLiteral("Erro: Nenhum item em %1")
+                                       .arg(QDir(rel.gs()).absoluteFilePath(QStringLiteral("ItemList.csv"))));
+        QVERIFY(hub.statusIsError());
+    }
+
     void startupWithoutItemList()
     {
         Release rel;
@@ -329,8 +366,9 @@ private Q_SLOTS:
         QCOMPARE(hub.statusText(), QStringLiteral("NPCEvento.txt salvo."));
         QVERIFY(!hub.statusIsError());
         QCOMPARE(TestFiles::read(backup), kEvent);
-        QCOMPARE(TestFiles::read(rel.live()), QByteArray("# Etapa 1\nitemRequired_0=2\namountRequired_0=1\n\n"
-                                                         "# Etapa 2\ngoldRequired=5\n\n"));
+        // Nothing was changed: the live file is the template byte for byte,
+        // so the list marks the template as the one in use.
+        QCOMPARE(TestFiles::read(rel.live()), progressao);
         QCOMPARE(TestFiles::read(rel.data(QStringLiteral("NPCEvento_Progressao.txt"))), progressao);
     }
 
@@ -545,7 +583,7 @@ private Q_SLOTS:
         hub.onReloadData();
         hub.onExportNpcEvento();
         QCOMPARE(Dialogs::last().title, QStringLiteral("Salvo"));
-        QCOMPARE(TestFiles::read(rel.live()), QByteArray("# Outro\n\n"));
+        QCOMPARE(TestFiles::read(rel.live()), QByteArray("# Outro\n"));
     }
 
     // After the GameServer folder changed, nothing read from the old folder

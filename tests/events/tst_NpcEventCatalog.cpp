@@ -110,6 +110,7 @@ private Q_SLOTS:
             << QByteArray("#\n#   \n#=====\n# ==== Evento ====\n  # Um\n#Dois\n// # tres\n") << 2;
         QTest::newRow("CRLF") << QByteArray("# A\r\n# B\r\n") << 2;
         QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf# A\n") << 1;
+        QTest::newRow("lone CR") << QByteArray("# A\r# B\r#=====\r") << 2;
         QTest::newRow("stub") << kStub << 0;
     }
 
@@ -128,6 +129,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         const QByteArray longText(200, 'x');
         QTest::newRow("header") << QByteArray("# NPC 1\nitemEarned_0=1\n") << "NPC 1";
+        // Lines are read as the event model reads them: a lone CR ends one,
+        // a line that is not UTF-8 is Latin-1.
+        QTest::newRow("latin-1 comment") << QByteArray("// ===== NPCEvento da Pra\xe7" "a de Natal =====\n# A\n")
+                                         << "NPCEvento da Praça de Natal";
+        QTest::newRow("lone CR") << QByteArray("// nada\r# Primeiro\ritemEarned_0=1\r") << "Primeiro";
         QTest::newRow("trail header")
             << QByteArray("# ===== Trilha do Heroi: cinco mestres =====\n# Etapa 1\n")
             << "===== Trilha do Heroi: cinco mestres =====";
@@ -467,6 +473,70 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(live));
         QCOMPARE(d.backups().size(), backupMade ? 1 : 0);
         QCOMPARE(backup, backupMade ? d.path(d.backups().first()) : QString());
+    }
+    // ------------------------------------------------ a live file that is a link
+
+    // NPCEvento.txt as a symbolic link to a template (as "ln -s" makes it):
+    // activating another template or deactivating replaces the link with a
+    // regular file; the template it pointed to keeps every byte.
+    void changesOverALinkedLiveFile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("activate, relative link") << "activate" << "NPCEvento_Natal.txt";
+        QTest::newRow("activate, absolute link") << "activate" << "ABS";
+        QTest::newRow("deactivate, relative link") << "deactivate" << "NPCEvento_Natal.txt";
+        QTest::newRow("activate, dangling link") << "activate" << "sumiu.txt";
+        QTest::newRow("deactivate, dangling link") << "deactivate" << "sumiu.txt";
+    }
+
+    void changesOverALinkedLiveFile()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        Data d;
+        const QByteArray natal = "// ===== NPCEvento de Natal =====\n" + headers(3);
+        const QByteArray pascoa = "// ===== NPCEvento de Pascoa =====\n" + headers(2);
+        QVERIFY(d.add(QStringLiteral("NPCEvento_Natal.txt"), natal));
+        QVERIFY(d.add(QStringLiteral("NPCEvento_Pascoa.txt"), pascoa));
+        if (target == QLatin1String("ABS"))
+            target = d.path(QStringLiteral("NPCEvento_Natal.txt"));
+        const bool dangling = target == QLatin1String("sumiu.txt");
+        QCOMPARE(symlink(QFile::encodeName(target).constData(), QFile::encodeName(d.live()).constData()), 0);
+
+        QString backup;
+        QString error;
+        const bool ok = action == QLatin1String("activate")
+                            ? NpcEventCatalog::activateEvent(d.path(QStringLiteral("NPCEvento_Pascoa.txt")), d.live(),
+                                                             &backup, &error)
+                            : NpcEventCatalog::deactivateEvent(d.live(), &backup, &error);
+        QVERIFY2(ok, qPrintable(error));
+        const QFileInfo live(d.live());
+        QVERIFY(!live.isSymLink());
+        QVERIFY(live.isFile());
+        QCOMPARE(TestFiles::read(d.live()), action == QLatin1String("activate") ? pascoa : kStub);
+        QCOMPARE(TestFiles::read(d.path(QStringLiteral("NPCEvento_Natal.txt"))), natal);
+        QCOMPARE(TestFiles::read(d.path(QStringLiteral("NPCEvento_Pascoa.txt"))), pascoa);
+        QVERIFY(!QFileInfo::exists(d.path(QStringLiteral("sumiu.txt"))));
+        if (dangling) {
+            QVERIFY(backup.isEmpty());
+        } else {
+            // The backup holds what the server read through the link.
+            QCOMPARE(TestFiles::read(backup), natal);
+        }
+        // Nothing staged is left beside the live file.
+        QStringList names = QDir(d.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& b : d.backups())
+            names.removeAll(b);
+        QCOMPARE(names, QStringList({QStringLiteral("NPCEvento.txt"), QStringLiteral("NPCEvento_Natal.txt"),
+                                     QStringLiteral("NPCEvento_Pascoa.txt")}));
+
+        NpcEventCatalog c;
+        c.scan(d.dir.path());
+        QCOMPARE(c.entries.size(), 3);
+        QCOMPARE(c.entries.at(1).fileName, QStringLiteral("NPCEvento_Natal.txt"));
+        QVERIFY(!c.entries.at(1).matchesActive);
+        QCOMPARE(c.entries.at(2).matchesActive, action == QLatin1String("activate"));
     }
 };
 

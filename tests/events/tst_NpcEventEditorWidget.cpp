@@ -6,14 +6,20 @@
 #include "NpcEventModel.h"
 #include "NpcSpawnCatalog.h"
 #include "ProjectSettings.h"
+#include "QelTheme.h"
 #include "TestFiles.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -547,6 +553,108 @@ private Q_SLOTS:
                  qPrintable(Dialogs::last().text));
         QCOMPARE(TestFiles::read(f.gener()), changed);
         QCOMPARE(f.coordinate(0)->value(), 2000); // the screen stays for another try
+    }
+
+    // The move rewrites the lines the position was read from: with
+    // "startx" and "StartX :" in one generator, the NPC ends up where the
+    // page says.
+    void spawnMoveRewritesTheLineThePositionCameFrom()
+    {
+        Fixture f;
+        QByteArray gener = kGener;
+        gener.replace("\tStartX:\t\t2100\n", "\tstartx:\t1\n\tStartX :\t2100\n");
+        QVERIFY(TestFiles::write(f.gener(), gener));
+        f.spawns.scan(f.gs());
+        f.editor.setSpawnCatalog(&f.spawns);
+        QCOMPARE(f.coordinate(0)->value(), 2100);
+        QSignalSpy status(&f.editor, &NpcEventEditorWidget::statusMessage);
+        f.coordinate(0)->setValue(2000);
+        f.button(QStringLiteral("Salvar posicao"))->click();
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().first().toString(), QStringLiteral("Spawn #1 atualizado para 2000,2101"));
+        gener.replace("\tStartX :\t2100\n", "StartX: 2000\n");
+        QCOMPARE(TestFiles::read(f.gener()), gener);
+        QCOMPARE(f.spawns.spawnsForBlock(0).first().startX, 2000);
+        QVERIFY(f.position().contains(QStringLiteral("X <b>2000</b>")));
+    }
+
+    // The file was written but, read again, does not put the NPC there (its
+    // mob left the event levels meanwhile): no success is claimed.
+    void spawnMoveNotFoundOnRescanIsNoSuccess()
+    {
+        Fixture f;
+        QVERIFY(TestFiles::write(f.dir.filePath(QStringLiteral("npc/Guia")), mob(QStringLiteral("Guia da Vila"), 499)));
+        QSignalSpy status(&f.editor, &NpcEventEditorWidget::statusMessage);
+        f.coordinate(1)->setValue(2300);
+        f.button(QStringLiteral("Salvar posicao"))->click();
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("warning"));
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Spawn"));
+        QVERIFY2(Dialogs::last().text.contains(QStringLiteral("nao foi movido")), qPrintable(Dialogs::last().text));
+        // The page shows what the file now says: no spawn for the block.
+        QVERIFY2(f.position().contains(QStringLiteral("nenhum spawn")), qPrintable(f.position()));
+    }
+
+    // The search field sits in the row of the required items' buttons, the
+    // effects check box in the row of the prizes' buttons (right-aligned);
+    // where the column is too narrow the row goes on onto a second line
+    // instead of making the form scroll sideways.
+    void buttonRows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("wide") << 1100 << true;
+        // The editor's width in the 1100 x 740 window.
+        QTest::newRow("narrow") << 653 << false;
+    }
+
+    void buttonRows()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        Fixture f;
+        auto rowOf = [&](QWidget* w) -> QLayout* {
+            for (QLayout* l : f.editor.findChildren<QLayout*>()) {
+                if (l->indexOf(w) >= 0)
+                    return l;
+            }
+            return nullptr;
+        };
+        QCheckBox* effects = f.editor.findChild<QCheckBox*>();
+        QVERIFY(effects);
+        QCOMPARE(effects->text(), QStringLiteral("Mostrar efeitos (EF)"));
+        QPushButton* pick = f.button(QStringLiteral("Buscar…"));
+        QPushButton* pickPrize = f.button(QStringLiteral("Buscar item…"));
+        QVERIFY(rowOf(f.search()));
+        QCOMPARE(rowOf(f.search()), rowOf(pick));
+        QCOMPARE(rowOf(f.button(QStringLiteral("Adicionar item"))), rowOf(f.search()));
+        QVERIFY(rowOf(effects));
+        QCOMPARE(rowOf(effects), rowOf(pickPrize));
+        QCOMPARE(rowOf(effects), rowOf(f.button(QStringLiteral("Adicionar premio"))));
+
+        // With the application's look, whose padding sets the widths.
+        QelTheme::apply(*qApp, QelTheme::Dark);
+        const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        f.editor.resize(width, 700);
+        f.editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+        QScrollArea* scroll = f.editor.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        // Whole, and inside the group.
+        QVERIFY(effects->width() >= effects->sizeHint().width());
+        QVERIFY(f.search()->width() >= qMin(f.search()->sizeHint().width(), f.search()->maximumWidth()));
+        QVERIFY(effects->geometry().right() <= effects->parentWidget()->contentsRect().right());
+        auto sameLine = [](QWidget* a, QWidget* b) {
+            return qAbs(a->geometry().center().y() - b->geometry().center().y()) < 4;
+        };
+        QCOMPARE(sameLine(f.search(), pick), oneLine);
+        QCOMPARE(sameLine(effects, pickPrize), oneLine);
+        if (oneLine) {
+            // The check box sits at the right of its row.
+            QVERIFY(effects->geometry().left() > f.button(QStringLiteral("Adicionar premio"))->geometry().right() + 20);
+        }
     }
 
     void exportWritesTheLiveFile()

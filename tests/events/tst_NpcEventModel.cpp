@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -150,6 +151,15 @@ private Q_SLOTS:
                                          << QStringLiteral("A|500||1||");
         QTest::newRow("utf-8 speech") << QByteArray("# Ferreiro\nnpcName=O a\xc3\xa7o ficou bom\n")
                                       << QStringLiteral("Ferreiro|500||0||O aço ficou bom");
+        // A line that is not valid UTF-8 is Latin-1, each line on its own.
+        QTest::newRow("latin-1 speech") << QByteArray("# Ferreiro\nnpcName=O a\xe7o ficou bom\n")
+                                        << QStringLiteral("Ferreiro|500||0||O aço ficou bom");
+        QTest::newRow("latin-1 line beside a utf-8 one")
+            << QByteArray("# Jo\xe3o\nnpcName=O a\xc3\xa7o\n") << QStringLiteral("João|500||0||O aço");
+        QTest::newRow("lone CR ends a line")
+            << QByteArray("# A\rgoldRequired=5\r#\rnpcName=Oi\r") << QStringLiteral("A|500||5||\nNPC 1|501||0||Oi");
+        QTest::newRow("mixed line ends")
+            << QByteArray("# A\r\ngoldRequired=5\r# B\ngoldRequired=6") << QStringLiteral("A|500||5||\nB|501||6||");
         // Prize numbers beyond the roulette, or too large for 32 bits, are
         // ignored instead of growing the list or landing on prize 0.
         QTest::newRow("earned 300 ignored") << QByteArray("# A\nitemEarned_300=5\n") << QStringLiteral("A|500||0||");
@@ -370,6 +380,9 @@ private Q_SLOTS:
         QCOMPARE(loadText("# A\nitemRequired_0=4\nitemRequired_5=6\namountRequired_5=2\nitemEarned_0=1\nitemEarned_5=2\n",
                           &m, &dir),
                  QStringLiteral("A|500|4*1 6*2|0|0:1/0,0/0,0/0,0@0#0 1:- 2:- 3:- 4:- 5:2/0,0/0,0/0,0@0#0|"));
+        // Only a changed block is written in the form above; an untouched
+        // one keeps its bytes.
+        m.blocks[0].goldRequired = 1;
         QByteArray text;
         QVERIFY(m.writtenForm(&text, nullptr));
         QVERIFY(text.contains("itemRequired_1=6\namountRequired_1=2\n"));
@@ -473,6 +486,122 @@ private Q_SLOTS:
         QVERIFY(!empty.save(path, nullptr, &error));
         QVERIFY2(error.contains(QStringLiteral("nenhum bloco")), qPrintable(error));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Loading and saving a file nobody changed gives back its bytes: the
+    // comments above the first block (the event's description), spacing,
+    // comments, other keys, line ends and the encoding of every block.
+    void unchangedFileComesBackByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("the written form") << QByteArray("# A\nitemRequired_0=1\namountRequired_0=2\n\n# B\n\n");
+        QTest::newRow("leading comments")
+            << QByteArray("// ===== NPCEvento de Natal - troque sinos =====\n//   segunda linha\n\n# A\nitemRequired_0=1\n");
+        QTest::newRow("latin-1")
+            << QByteArray("// NPCEvento da pra\xe7" "a - Natal\n# Ferreiro\nnpcName=O a\xe7o ficou bom\n\n# Guia\ngoldRequired=5\n");
+        QTest::newRow("CRLF, spacing, comments, other keys")
+            << QByteArray("// NPCEvento teste\r\n  # A \r\n// nota\r\ngoldRequired = 7 // preco\r\nfoo=bar\r\n");
+        QTest::newRow("lone CR, no last line end") << QByteArray("# A\rgoldRequired=5\r#\rnpcName=Oi");
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf// NPCEvento X\n# A\ngoldRequired=1\n");
+        QTest::newRow("rewards with a second key number")
+            << QByteArray("# A\nitemEarned_0_2=7 1 2\nitemRate_0=100\nitemEarned_5=8\n");
+    }
+
+    void unchangedFileComesBackByteForByte()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("NPCEvento_A.txt"));
+        const QString live = dir.filePath(QStringLiteral("NPCEvento.txt"));
+        QVERIFY(TestFiles::write(path, text));
+        NpcEventModel m;
+        QVERIFY(m.load(path));
+        QString error;
+        QVERIFY2(m.save(live, nullptr, &error), qPrintable(error));
+        QCOMPARE(TestFiles::read(live), text);
+    }
+
+    // A changed block is written in the form above; the blocks around it,
+    // and the comments above the first, keep their bytes. A file read as
+    // Latin-1 stays Latin-1.
+    void changedBlocksOnly_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray latin = "// NPCEvento da pra\xe7" "a\n\n# Ferreiro\nnpcName=O a\xe7o  // fala\n\n"
+                                 "# Guia\ngoldRequired=5\nnpcName=Ol\xe1\n";
+        QTest::newRow("latin-1, second block changed")
+            << latin << "gold 1"
+            << QByteArray("// NPCEvento da pra\xe7" "a\n\n# Ferreiro\nnpcName=O a\xe7o  // fala\n\n"
+                          "# Guia\ngoldRequired=9\nnpcName=Ol\xe1\n\n");
+        QTest::newRow("latin-1, first block removed")
+            << latin << "remove 0" << QByteArray("// NPCEvento da pra\xe7" "a\n\n# Guia\ngoldRequired=5\nnpcName=Ol\xe1\n");
+        QTest::newRow("utf-8, first block changed")
+            << QByteArray("// NPCEvento\n# Ferreiro\nnpcName=O a\xc3\xa7o\n# Guia\r\ngoldRequired=5")
+            << "gold 0" << QByteArray("// NPCEvento\n# Ferreiro\ngoldRequired=9\nnpcName=O a\xc3\xa7o\n\n# Guia\r\ngoldRequired=5");
+        QTest::newRow("block added after a last line without end")
+            << QByteArray("# A\ngoldRequired=5") << "add" << QByteArray("# A\ngoldRequired=5\n# NPC 2\n\n");
+        QTest::newRow("a text Latin-1 cannot hold is UTF-8")
+            << latin << "speech 1" << QByteArray("// NPCEvento da pra\xe7" "a\n\n# Ferreiro\nnpcName=O a\xe7o  // fala\n\n"
+                                                 "# Guia\ngoldRequired=5\nnpcName=Ol\xc3\xa1 \xe2\x80\x94 fim\n\n");
+        // The two lines of the deactivation stub say the event is off: they
+        // are not kept above the block the event gets.
+        QTest::newRow("deactivation stub")
+            << QByteArray("// NPCEvento desativado pelo QEL Event Manager\n// Recarregue no jogo: /admin +reload npcevento\n")
+            << "gold 0" << QByteArray("# Novo NPC I\ngoldRequired=9\n\n");
+    }
+
+    void changedBlocksOnly()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, written);
+        QTemporaryDir dir;
+        NpcEventModel m;
+        QVERIFY(loadText(text, &m, &dir) != QStringLiteral("<load failed>"));
+        const int n = change.section(QLatin1Char(' '), 1).toInt();
+        if (change.startsWith(QLatin1String("gold")))
+            m.blocks[n].goldRequired = 9;
+        else if (change.startsWith(QLatin1String("remove")))
+            m.removeBlock(n);
+        else if (change == QLatin1String("add"))
+            m.addBlock(QString());
+        else if (change.startsWith(QLatin1String("speech")))
+            m.blocks[n].npcName = QStringLiteral("Olá — fim");
+        QByteArray out;
+        QString error;
+        QVERIFY2(m.writtenForm(&out, &error), qPrintable(error));
+        QCOMPARE(out, written);
+        // What is written reads back as the model holds it.
+        NpcEventModel back;
+        QTemporaryDir other;
+        loadText(out, &back, &other);
+        QCOMPARE(dump(back), dump(m));
+    }
+
+    // Saving over a live file that is a link to a template replaces the
+    // link: the template it pointed to keeps its bytes.
+    void saveOverALinkedLiveFile()
+    {
+        QTemporaryDir dir;
+        const QString live = dir.filePath(QStringLiteral("NPCEvento.txt"));
+        const QString natal = dir.filePath(QStringLiteral("NPCEvento_Natal.txt"));
+        const QString pascoa = dir.filePath(QStringLiteral("NPCEvento_Pascoa.txt"));
+        const QByteArray natalBytes = "// NPCEvento de Natal\n# Sino\ngoldRequired=5\n";
+        const QByteArray pascoaBytes = "// NPCEvento de Pascoa\n# Ovo\ngoldRequired=7\n";
+        QVERIFY(TestFiles::write(natal, natalBytes));
+        QVERIFY(TestFiles::write(pascoa, pascoaBytes));
+        QVERIFY(QFile::link(QStringLiteral("NPCEvento_Natal.txt"), live));
+        NpcEventModel m;
+        QVERIFY(m.load(pascoa));
+        QString backup;
+        QString error;
+        QVERIFY2(m.save(live, &backup, &error), qPrintable(error));
+        QVERIFY(!QFileInfo(live).isSymLink());
+        QCOMPARE(TestFiles::read(live), pascoaBytes);
+        QCOMPARE(TestFiles::read(natal), natalBytes);
+        QCOMPARE(TestFiles::read(backup), natalBytes);
     }
 
     void addAndRemoveBlocks()

@@ -88,6 +88,14 @@ private Q_SLOTS:
             << "500:1,1:M500:Mob 500:#0 505:2,2:M505:Mob 505:#2";
         QTest::newRow("CRLF") << QByteArray("#\r\nLeader: M500\r\nStartX: 7\r\nStartY: 8\r\n")
                               << "500:7,8:M500:Mob 500:#0";
+        QTest::newRow("lone CR") << QByteArray("#\rLeader: M500\rStartX: 7\rStartY: 8\r#\rLeader: M505\rStartX: 1\r"
+                                               "StartY: 2")
+                                 << "500:7,8:M500:Mob 500:#0 505:1,2:M505:Mob 505:#1";
+        QTest::newRow("byte-order mark before the first header")
+            << QByteArray("\xef\xbb\xbf#\nLeader: M500\nStartX: 7\nStartY: 8\n") << "500:7,8:M500:Mob 500:#0";
+        QTest::newRow("coordinate keys in another letter case")
+            << QByteArray("#\nLeader: M500\nstartx: 1\nStartX: 7\nSTARTY: 2\nStartY: 8\nstarty: 3\n")
+            << "500:7,8:M500:Mob 500:#0";
         QTest::newRow("empty name gives the leader") << gen("Nameless", 1, 1) << "501:1,1:Nameless:Nameless:#0";
         QTest::newRow("short mob file") << gen("Short", 1, 1) << "";
         QTest::newRow("exactly 96 bytes") << gen("Head", 1, 1) << "502:1,1:Head:Head96:#0";
@@ -191,18 +199,21 @@ private Q_SLOTS:
                                   "\tStartY:\t2\r\n"
                                   "# dois Jo\xe3o\r\n"
                                   "\tLeader:\tM\r\n"
-                                  "\tstartx:\t\t5 // velho\r\n"
+                                  "\tStartX :\t\t5 // velho\r\n"
+                                  "\tstartx:\t3\r\n"
                                   "\tMinGroup:\t\xe9\r\n"
-                                  "\tSTARTY:6\r\n"
+                                  "\tStartY:6\r\n"
                                   "StartX: 7\r\n"
                                   "\tDestX:\t5";
         QVERIFY(f.setGener(before));
         NpcSpawnCatalog c;
         c.scan(f.gs());
-        // Generator 1 is not listed: scan reads keys in exact letter case.
-        QCOMPARE(summary(c), QStringLiteral("503:1,2:M:M:#0"));
+        // Generator 1 stands where its last StartX and StartY say; "startx" is
+        // no coordinate key (exact letter case).
+        QCOMPARE(summary(c), QStringLiteral("503:1,2:M:M:#0 503:7,6:M:M:#1"));
         QString error;
         QVERIFY2(c.updateSpawnPosition(1, 120, -3, &error), qPrintable(error));
+        // Every line the scan reads a coordinate from is replaced, no other.
         const QByteArray after = "// gerador da pra\xe7" "a \xff\xfe\n"
                                  "#\tum\n"
                                  "\tLeader:\tM\n"
@@ -211,6 +222,7 @@ private Q_SLOTS:
                                  "# dois Jo\xe3o\n"
                                  "\tLeader:\tM\n"
                                  "StartX: 120\n"
+                                 "\tstartx:\t3\n"
                                  "\tMinGroup:\t\xe9\n"
                                  "StartY: -3\n"
                                  "StartX: 120\n"
@@ -249,7 +261,9 @@ private Q_SLOTS:
         QTest::newRow("beyond the last") << gen("M", 1, 2) << 1 << "Gerador #1 sem StartX/StartY em NPCGener.txt";
         QTest::newRow("no StartY") << QByteArray("#\nLeader: M\nStartX: 5\n") << 0
                                    << "Gerador #0 sem StartX/StartY em NPCGener.txt";
-        QTest::newRow("blank before the colon") << QByteArray("#\nLeader: M\nStartX : 5\nStartY: 6\n") << 0
+        QTest::newRow("coordinate keys in another letter case")
+            << QByteArray("#\nLeader: M\nstartx: 5\nSTARTY: 6\n") << 0 << "Gerador #0 sem StartX/StartY em NPCGener.txt";
+        QTest::newRow("StartX without a value") << QByteArray("#\nLeader: M\nStartX:\nStartY: 6\n") << 0
                                                 << "Gerador #0 sem StartX/StartY em NPCGener.txt";
     }
 
@@ -268,6 +282,53 @@ private Q_SLOTS:
         QCOMPARE(why, error);
         QCOMPARE(TestFiles::read(f.gener()), gener);
         QCOMPARE(QDir(f.gs()).entryList(QDir::Files).size(), 1);
+    }
+
+    // The move finds the generator and its coordinate lines exactly as the
+    // scan does, so the rescan shows the NPC where it was moved to.
+    void moveUsesTheScansLines_data()
+    {
+        QTest::addColumn<QByteArray>("gener");
+        QTest::addColumn<int>("generator");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("spawns");
+        QTest::newRow("blank before the colon, other letter case beside it")
+            << QByteArray("#\nLeader: M\nstartx:1\nStartX :5\nStartY: 6\n") << 0
+            << QByteArray("#\nLeader: M\nstartx:1\nStartX: 70\nStartY: 80\n") << "500:70,80:M:M:#0";
+        // An indented '#' line opens a generator for the scan: the move must
+        // count it too, or it reaches another NPC's lines.
+        QTest::newRow("indented header")
+            << gen("A", 1, 1) + "  #\t[AUTO]\n\tLeader:\t\tB\n\tStartX:\t\t2\n\tStartY:\t\t2\n" + gen("M", 3, 3) << 1
+            << gen("A", 1, 1) + "  #\t[AUTO]\n\tLeader:\t\tB\nStartX: 70\nStartY: 80\n" + gen("M", 3, 3)
+            << "501:1,1:A:A:#0 502:70,80:B:B:#1 500:3,3:M:M:#2";
+        QTest::newRow("indented commented-out header")
+            << gen("A", 1, 1) + "\t#//desligado\n" + gen("M", 3, 3) << 2
+            << gen("A", 1, 1) + "\t#//desligado\n#\t[AUTO]\n\tLeader:\t\tM\nStartX: 70\nStartY: 80\n"
+            << "501:1,1:A:A:#0 500:70,80:M:M:#2";
+        QTest::newRow("lone CR") << QByteArray("#\rLeader: M\rStartX: 1\rStartY: 2\r// fim") << 0
+                                 << QByteArray("#\nLeader: M\nStartX: 70\nStartY: 80\n// fim") << "500:70,80:M:M:#0";
+        QTest::newRow("byte-order mark kept")
+            << QByteArray("\xef\xbb\xbf#\nLeader: M\nStartX: 1\nStartY: 2\n") << 0
+            << QByteArray("\xef\xbb\xbf#\nLeader: M\nStartX: 70\nStartY: 80\n") << "500:70,80:M:M:#0";
+    }
+
+    void moveUsesTheScansLines()
+    {
+        QFETCH(QByteArray, gener);
+        QFETCH(int, generator);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, spawns);
+        Folder f;
+        QVERIFY(f.addMob(QStringLiteral("M"), mob("M", 500)));
+        QVERIFY(f.addMob(QStringLiteral("A"), mob("A", 501)));
+        QVERIFY(f.addMob(QStringLiteral("B"), mob("B", 502)));
+        QVERIFY(f.setGener(gener));
+        NpcSpawnCatalog c;
+        c.scan(f.gs());
+        QString error;
+        QVERIFY2(c.updateSpawnPosition(generator, 70, 80, &error), qPrintable(error));
+        QCOMPARE(TestFiles::read(f.gener()), after);
+        QCOMPARE(summary(c), spawns);
     }
 
     void moveBeforeAnyScan()

@@ -252,6 +252,16 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::last().kind, QStringLiteral("warning"));
         QCOMPARE(Dialogs::last().title, QStringLiteral("ItemList.csv"));
         QCOMPARE(Dialogs::last().text, error);
+
+        // A list without a single item: said in words, not an empty box.
+        const QString bare = tmp.filePath(QStringLiteral("semitens"));
+        QVERIFY(TestFiles::write(bare + QStringLiteral("/ItemEffect.h"), "#define EF_DAMAGE 2\n"));
+        QVERIFY(TestFiles::write(bare + QStringLiteral("/ItemList.csv"), "# vazio\n"));
+        storeGameServer(bare);
+        page.reload();
+        const QString none = QStringLiteral("Nenhum item em %1").arg(QDir(bare).absoluteFilePath(QStringLiteral("ItemList.csv")));
+        QCOMPARE(log.last().first().toString(), QStringLiteral("Erro: ") + none);
+        QCOMPARE(Dialogs::last().text, none);
         storeGameServer(gameServer());
     }
 

@@ -232,7 +232,8 @@ private Q_SLOTS:
         QTest::newRow("csv missing") << missing << headerPath << QStringLiteral("Não foi possível ler: %1").arg(missing);
         QTest::newRow("csv is a folder") << tmp.path() << headerPath
                                          << QStringLiteral("Não foi possível ler: %1").arg(tmp.path());
-        // Readable but without a single item: the error says so instead of staying empty.
+        // Readable but without a single item: no error text of its own; the
+        // text shown after "Erro: " says so instead of staying empty.
         QTest::newRow("csv without items") << empty << headerPath << QStringLiteral("Nenhum item em %1").arg(empty);
     }
 
@@ -246,8 +247,12 @@ private Q_SLOTS:
         QVERIFY(c.load(tmp.filePath(QStringLiteral("good.csv")), headerPath));
         QVERIFY(!c.load(csv, header));
         QVERIFY(c.items.isEmpty());
-        QCOMPARE(c.lastError, error);
-        QVERIFY(!c.lastError.isEmpty());
+        QCOMPARE(c.failureText(), error);
+        QVERIFY(!c.failureText().isEmpty());
+        if (QByteArray(QTest::currentDataTag()) == "csv without items")
+            QVERIFY(c.lastError.isEmpty());
+        else
+            QCOMPARE(c.lastError, error);
     }
 
     void emptyFileSaysNoItems()
@@ -255,9 +260,11 @@ private Q_SLOTS:
         ItemCatalog c;
         const QString csv = writeCsv("");
         QVERIFY(!c.load(csv, headerPath));
-        QCOMPARE(c.lastError, QStringLiteral("Nenhum item em %1").arg(csv));
+        QVERIFY(c.lastError.isEmpty());
+        QCOMPARE(c.failureText(), QStringLiteral("Nenhum item em %1").arg(csv));
         QVERIFY(c.load(writeCsv("1,A,1.0,1,0,0,0,0,0\n"), headerPath));
         QVERIFY(c.lastError.isEmpty());
+        QVERIFY(c.failureText().isEmpty());
     }
 
     void failedHeaderAfterSuccessEmptiesCatalogue()
@@ -282,6 +289,64 @@ private Q_SLOTS:
         QCOMPARE(c.itemLabel(99999), QStringLiteral("[99999] ?"));
         QCOMPARE(c.itemLabel(0), QString());
         QCOMPARE(c.itemLabel(-3), QString());
+    }
+
+    // Two catalogues of the same files share one parse, yet each is its own:
+    // a change to one leaves the other as read.
+    void cataloguesOfTheSameFilesShareTheParse()
+    {
+        const QString csv = writeCsv("5,Espada,1.0,1,0,0,0,0,0,EF_DAMAGE,9\n7,Escudo,1.0,1,0,0,0,0,0\n");
+        ItemCatalog first;
+        ItemCatalog second;
+        QVERIFY(first.load(csv, headerPath));
+        QVERIFY(second.load(csv, headerPath));
+        QCOMPARE(second.items.size(), 2);
+        QVERIFY(second.items.constData() == first.items.constData());
+        QCOMPARE(second.itemLabel(7), QStringLiteral("[7] Escudo"));
+        QCOMPARE(second.registry.indexForName(QStringLiteral("EF_AC")), 3);
+        first.items[0].name = QStringLiteral("Outra");
+        QCOMPARE(second.itemLabel(5), QStringLiteral("[5] Espada"));
+        QCOMPARE(first.findById(5)->name, QStringLiteral("Outra"));
+    }
+
+    // A file rewritten between two loads, even to the same size and within
+    // the same second, is read again; so is one rewritten after a parse was
+    // started ahead.
+    void changedFilesAreParsedAgain_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("loaded before") << false;
+        QTest::newRow("parsed ahead") << true;
+    }
+
+    void changedFilesAreParsedAgain()
+    {
+        QFETCH(bool, ahead);
+        const QString csv = writeCsv("5,Espada,1.0,1,0,0,0,0,0\n");
+        ItemCatalog c;
+        if (ahead)
+            ItemCatalog::prefetch(csv, headerPath);
+        else
+            QVERIFY(c.load(csv, headerPath));
+        QVERIFY(TestFiles::write(csv, "5,Adaga_,1.0,1,0,0,0,0,0\n"));
+        QVERIFY(c.load(csv, headerPath));
+        QCOMPARE(c.itemLabel(5), QStringLiteral("[5] Adaga_"));
+        QVERIFY(TestFiles::write(headerPath, "#define EF_AC 40\n"));
+        QVERIFY(c.load(csv, headerPath));
+        QCOMPARE(c.registry.indexForName(QStringLiteral("EF_AC")), 40);
+        QVERIFY(TestFiles::write(headerPath, fixtureHeader()));
+        QVERIFY(!c.load(tmp.filePath(QStringLiteral("gone.csv")), headerPath));
+        QVERIFY(c.items.isEmpty());
+        QCOMPARE(c.lastError, QStringLiteral("Não foi possível ler: %1").arg(tmp.filePath(QStringLiteral("gone.csv"))));
+    }
+
+    // Lookups by id through the id table follow items added after the load.
+    void idLookupFollowsAddedItems()
+    {
+        ItemCatalog c = loadedWith("3,Tres,1.0,1,0,0,0,0,0\n");
+        QVERIFY(c.parseLine(QStringLiteral("9,Nove,1.0,1,0,0,0,0,0")));
+        QCOMPARE(c.itemLabel(9), QStringLiteral("[9] Nove"));
+        QCOMPARE(c.itemLabel(3), QStringLiteral("[3] Tres"));
     }
 
     void search_data()

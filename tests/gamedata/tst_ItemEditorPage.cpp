@@ -20,6 +20,8 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 
+#include <limits>
+
 namespace {
 
 // Level 500, pos 128, STR 70000 and a mesh variant of 999999 lie outside
@@ -208,10 +210,11 @@ private Q_SLOTS:
         page.loadCsv(path);
         selectRow(page, 0);
         QCOMPARE(page.currentItemIndex(), 0);
-        QCOMPARE(spin(page, QStringLiteral("STR"))->value(), 32767); // shown at the bound
+        QCOMPARE(spin(page, QStringLiteral("STR"))->value(), 70000); // shown as stored
         QCOMPARE(spin(page, QStringLiteral("Level"))->value(), 500);
         QCOMPARE(spin(page, QStringLiteral("Slot Equip"))->value(), 128);
-        QCOMPARE(spin(page, QStringLiteral("EFF0 Valor"))->value(), 32767);
+        QCOMPARE(spin(page, QStringLiteral("EFF0 Valor"))->value(), 40000);
+        QCOMPARE(spin(page, QStringLiteral("Mesh Variant"))->value(), 999999);
 
         spin(page, QStringLiteral("DEX"))->setValue(44);
         button(page, QStringLiteral("Aplicar"))->click();
@@ -238,6 +241,32 @@ private Q_SLOTS:
         QCOMPARE(plain16(image, 10 * 140 + 72), quint16(70000 & 0xFFFF));
         QCOMPARE(plain16(image, 10 * 140 + 134), quint16(128));
         QCOMPARE(page.tableModel()->entry(0).strength, 70000);
+    }
+
+    // Every field shows what the file holds (its widget takes the column's
+    // whole 32-bit range), and a value the operator chooses is written, also
+    // the one a narrower widget used to show in its place.
+    void chosenValuesAreWritten()
+    {
+        const QString path = writeCsv("3,Elmo,1.40000,1.2.3.4.5,0,-2147483648,2147483647,0,0,7,-40000\n");
+        ItemEditorPage page;
+        page.loadCsv(path);
+        selectRow(page, 0);
+        QSpinBox* variant = spin(page, QStringLiteral("Mesh Variant"));
+        QCOMPARE(variant->minimum(), std::numeric_limits<int>::min());
+        QCOMPARE(variant->maximum(), std::numeric_limits<int>::max());
+        QCOMPARE(variant->value(), 40000);
+        QCOMPARE(spin(page, QStringLiteral("Preco"))->value(), std::numeric_limits<int>::min());
+        QCOMPARE(spin(page, QStringLiteral("Slot Equip"))->value(), std::numeric_limits<int>::max());
+        QCOMPARE(spin(page, QStringLiteral("EFF0 Valor"))->value(), -40000);
+        variant->setValue(32767);
+        spin(page, QStringLiteral("EFF0 Valor"))->setValue(-32768);
+        button(page, QStringLiteral("Aplicar"))->click();
+        const ItemEntry& e = page.tableModel()->entry(0);
+        QCOMPARE(e.meshVariant, 32767);
+        QCOMPARE(e.effects[0].value, -32768);
+        QCOMPARE(e.price, std::numeric_limits<int>::min());
+        QCOMPARE(e.pos, std::numeric_limits<int>::max());
     }
 
     void saveFailureIsReportedAndKeepsTheFile()
@@ -308,6 +337,35 @@ private Q_SLOTS:
         const int asked = int(Dialogs::shown().size());
         button(page, QStringLiteral("Salvar CSV"))->click();
         QCOMPARE(int(Dialogs::shown().size()), asked);
+    }
+
+    // The question names the losses there are, each as what it is: a file of
+    // 24 columns ends every line with an effect index without its value.
+    void lossyQuestionNamesOnlyTheLosses()
+    {
+        const QByteArray narrow = "1,Espada,1.0,1.0.0.0.0,0,10,1,0,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\n"
+                                  "2,Arco,1.0,1.0.0.0.0,0,10,1,0,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,61\n";
+        const QString path = writeCsv(narrow);
+        ItemEditorPage page;
+        page.loadCsv(path);
+        QCOMPARE(status(page)->text(), QStringLiteral("2 itens carregados. Selecione um para editar. Atenção: "
+                                                      "2 índices de efeito sem valor foram descartados."));
+        Dialogs::queueButton(QMessageBox::No);
+        button(page, QStringLiteral("Salvar CSV"))->click();
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("question"));
+        QCOMPARE(Dialogs::last().text, QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, 2 índices de efeito "
+                                                      "sem valor serão descartados.\n\nSalvar mesmo assim?"));
+        QCOMPARE(TestFiles::read(path), narrow);
+
+        // Several kinds: each named once, in one sentence.
+        const QString mixed = writeCsv("1,A,1.2.3,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,9\n2,curta\n");
+        page.loadCsv(mixed);
+        Dialogs::queueButton(QMessageBox::No);
+        button(page, QStringLiteral("Salvar CSV"))->click();
+        QCOMPARE(Dialogs::last().text,
+                 QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, 1 linha com menos de 10 campos será perdida, "
+                                "1 campo fora das 33 colunas será descartado e 1 parte a mais em mesh ou requisitos "
+                                "(separadas por ponto) será descartada.\n\nSalvar mesmo assim?"));
     }
 
     // A "," in a name would shift every later column at the next read.
@@ -460,9 +518,40 @@ private Q_SLOTS:
         const QString bin = QFileInfo(path).absolutePath() + QStringLiteral("/ItemList.bin");
         Dialogs::queuePath(bin);
         button(page, QStringLiteral("Exportar"))->click();
-        QCOMPARE(status(page)->text(), QStringLiteral("ItemList.bin exportado (3 itens, 910000 bytes, XOR 0x%1)")
+        // Item -7 has no record in the table: the file is made all the same,
+        // and the status says what it left out.
+        QCOMPARE(status(page)->text(), QStringLiteral("ItemList.bin exportado (3 itens, 910000 bytes, XOR 0x%1) "
+                                                      "1 item com id fora de 0 a 6499 ficou de fora do arquivo.")
                                            .arg(ClientTableCipher::keyHex()));
         QCOMPARE(TestFiles::read(bin), ItemFiles::binImage(page.tableModel()->entries()));
+    }
+
+    // A list larger than the table: the count of what was left out is the
+    // count of ids outside 0..6499; with none left out, nothing is added.
+    void exportSaysWhatWasLeftOut_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("all in the table") << 6500 << "";
+        QTest::newRow("ten times the table") << 65000 << " 58500 itens com id fora de 0 a 6499 ficaram de fora do arquivo.";
+    }
+
+    void exportSaysWhatWasLeftOut()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, tail);
+        QByteArray csv;
+        for (int id = 0; id < count; ++id)
+            csv += QByteArray::number(id) + ",Item,0.0,0,0,0,0,0,0,0\n";
+        const QString path = writeCsv(csv);
+        ItemEditorPage page;
+        page.loadCsv(path);
+        const QString bin = QFileInfo(path).absolutePath() + QStringLiteral("/ItemList.bin");
+        QVERIFY(page.exportBin(bin));
+        QCOMPARE(status(page)->text(),
+                 QStringLiteral("ItemList.bin exportado (%1 itens, 910000 bytes, XOR 0x%2)").arg(count).arg(ClientTableCipher::keyHex())
+                     + tail);
+        QCOMPARE(TestFiles::read(bin).size(), 910000);
     }
 
     void searchFindsIdsAndNames()

@@ -98,34 +98,43 @@ private Q_SLOTS:
         QTest::addColumn<bool>("yields");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QList<int>>("values"); // numbers(), see above
-        QTest::addColumn<QList<int>>("losses"); // skipped lines, zeroed values, dropped values
+        // skipped lines, zeroed values, extra fields, unpaired indexes, extra parts
+        QTest::addColumn<QList<int>>("losses");
 
         auto zero = [](QList<int> head) {
             while (head.size() < 13 + 24)
                 head << 0;
             return head;
         };
-        QTest::newRow("9 fields") << "1,A,1.2,3,4,5,6,7,8" << false << "" << QList<int>{} << QList<int>{1, 0, 0};
+        QTest::newRow("9 fields") << "1,A,1.2,3,4,5,6,7,8" << false << "" << QList<int>{} << QList<int>{1, 0, 0, 0, 0};
         QTest::newRow("10 fields, no effects") << "1,A,1.2,3,4,5,6,7,8,9" << true << "A"
                                                << zero({1, 1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 7, 8})
-                                               << QList<int>{0, 0, 1};
+                                               << QList<int>{0, 0, 0, 1, 0};
         QTest::newRow("the worked example") << "12, Espada, 3, abc.7, 1, 100, 0, 0, 0, 5, 2, 40" << true << "Espada"
                                             << zero({12, 3, 0, 0, 7, 0, 0, 0, 1, 100, 0, 0, 0, 5, 2})
-                                            << QList<int>{0, 1, 1};
+                                            << QList<int>{0, 1, 0, 1, 0};
         QTest::newRow("signs and blanks") << " -5 ,Nome , +7.-2 ,-1.+2.3.4.5, 0 ,-2147483648,2147483647,0,0,-1,-2"
                                           << true << "Nome"
                                           << zero({-5, 7, -2, -1, 2, 3, 4, 5, 0, std::numeric_limits<int>::min(), 2147483647, 0, 0, -1, -2})
-                                          << QList<int>{0, 0, 0};
+                                          << QList<int>{0, 0, 0, 0, 0};
         QTest::newRow("beyond 32 bits") << "2147483648,A,1.1,1,99999999999,0,0,0,0,0,0" << true << "A"
                                         << zero({0, 1, 1, 1, 0, 0, 0, 0, 0})
-                                        << QList<int>{0, 2, 0};
+                                        << QList<int>{0, 2, 0, 0, 0};
         QTest::newRow("empty fields and parts") << ",,,..,,,,,,," << true << ""
-                                                << zero({}) << QList<int>{0, 0, 0};
+                                                << zero({}) << QList<int>{0, 0, 0, 0, 0};
         QTest::newRow("extra parts") << "1,A,1.2.3,1.2.3.4.5.6,0,0,0,0,0,0,0" << true << "A"
-                                     << zero({1, 1, 2, 1, 2, 3, 4, 5}) << QList<int>{0, 0, 2};
+                                     << zero({1, 1, 2, 1, 2, 3, 4, 5}) << QList<int>{0, 0, 0, 0, 2};
         QTest::newRow("catalogue dialect") << "1,Espada,1.0,1,0,10,1,0,0,EF_DAMAGE,5,EF_AC,7" << true << "Espada"
                                            << zero({1, 1, 0, 1, 0, 0, 0, 0, 0, 10, 1, 0, 0, 0, 5, 0, 7})
-                                           << QList<int>{0, 2, 0};
+                                           << QList<int>{0, 2, 0, 0, 0};
+        // A 24-column line: its last field is the index of pair 7, with no value.
+        QTest::newRow("24 columns") << "5,Arco,1.0,1.0.0.0.0,0,10,1,0,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15" << true
+                                    << "Arco"
+                                    << zero({5, 1, 0, 1, 0, 0, 0, 0, 0, 10, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                             12, 13, 14})
+                                    << QList<int>{0, 0, 0, 1, 0};
+        QTest::newRow("lone index 0") << "1,A,1.2,3,4,5,6,7,8,0" << true << "A"
+                                      << zero({1, 1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 7, 8}) << QList<int>{0, 0, 0, 0, 0};
         QStringList forty{QStringLiteral("7"), QStringLiteral("Longo"), QStringLiteral("0.0"), QStringLiteral("0")};
         for (int i = 4; i < 40; ++i)
             forty << QString::number(i);
@@ -133,7 +142,7 @@ private Q_SLOTS:
         for (int i = 9; i <= 32; ++i)
             fortyValues << i;
         QTest::newRow("40 fields keep 12 pairs") << forty.join(QLatin1Char(',')) << true << "Longo" << fortyValues
-                                                 << QList<int>{0, 0, 7};
+                                                 << QList<int>{0, 0, 7, 0, 0};
     }
 
     void fields()
@@ -145,7 +154,9 @@ private Q_SLOTS:
         ItemEntry e;
         ItemLoadReport report;
         QCOMPARE(ItemFiles::parseCsvLine(line.trimmed(), &e, &report), yields);
-        QCOMPARE((QList<int>{report.skippedLines, report.zeroedValues, report.droppedValues}), losses);
+        QCOMPARE((QList<int>{report.skippedLines, report.zeroedValues, report.extraFields, report.unpairedIndexes,
+                             report.extraParts}),
+                 losses);
         if (!yields)
             return;
         QTEST(e.name, "name");

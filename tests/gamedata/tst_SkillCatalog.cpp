@@ -1,9 +1,12 @@
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "SkillCatalog.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+
+#include <sys/stat.h>
 
 class tst_SkillCatalog : public QObject
 {
@@ -99,6 +102,27 @@ private Q_SLOTS:
         QVERIFY(c.skills.isEmpty());
         QVERIFY(c.lastError.isEmpty());
         QCOMPARE(c.skillName(1), QStringLiteral("Skill 1"));
+    }
+
+    // Something in the file's place that is not a file is refused at once: a
+    // FIFO would otherwise hold the window's start-up for ever.
+    void notAFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString fifo = tmp.filePath(QStringLiteral("fifo_skilldata.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QTest::newRow("fifo") << fifo;
+        QTest::newRow("folder") << tmp.path();
+    }
+
+    void notAFileIsRefused()
+    {
+        QFETCH(QString, path);
+        SkillCatalog c;
+        QVERIFY(c.load(writeCsv("1,x,Um\n")));
+        QVERIFY(!c.load(path));
+        QVERIFY(c.skills.isEmpty());
+        QCOMPARE(c.lastError, QStringLiteral("Não foi possível abrir %1").arg(path));
     }
 };
 

@@ -220,8 +220,11 @@ private Q_SLOTS:
         page.show();
         QSpinBox* s = spin(&page, qPrintable(tip));
         QVERIFY(s);
-        QCOMPARE(s->minimum(), 0);
-        QCOMPARE(s->maximum(), maximum);
+        // Every number of the table is a signed 32-bit integer; the form
+        // shows what the file holds, whatever the usual range (maximum).
+        QVERIFY(maximum > 0);
+        QCOMPARE(s->minimum(), std::numeric_limits<int>::min());
+        QCOMPARE(s->maximum(), std::numeric_limits<int>::max());
         QCOMPARE(s->maximumWidth(), 90);
     }
 
@@ -287,7 +290,8 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(empty, "# nada\n\ncurta,linha\n"));
         open(page, empty);
         QCOMPARE(table(&page)->rowCount(), 0);
-        QCOMPARE(status(&page)->text(), QStringLiteral("0 skills carregadas. Selecione uma para editar."));
+        QCOMPARE(status(&page)->text(), QStringLiteral("0 skills carregadas. Selecione uma para editar. Atenção: "
+                                                       "1 linha com menos de 23 campos foi ignorada."));
     }
 
     // A failed open is shown in red on the page; nothing else changes.
@@ -329,10 +333,10 @@ private Q_SLOTS:
         s.description = QStringLiteral("Linha um\nLinha dois");
         open(page, writeSkills({skill(1, "Um"), s}));
         selectRow(&page, 1);
-        QCOMPARE(spin(&page, kIdTip)->value(), 255);
-        QCOMPARE(spin(&page, kManaTip)->value(), 0);
-        QCOMPARE(combo(&page, kTargetTip)->currentText(), QStringLiteral("Todos"));
-        QCOMPARE(combo(&page, kAggroTip)->currentText(), QStringLiteral("Sim"));
+        QCOMPARE(spin(&page, kIdTip)->value(), 300);
+        QCOMPARE(spin(&page, kManaTip)->value(), -5);
+        QCOMPARE(combo(&page, kTargetTip)->currentText(), QStringLiteral("Outro (9)"));
+        QCOMPARE(combo(&page, kAggroTip)->currentText(), QStringLiteral("Outro (2)"));
         QCOMPARE(combo(&page, kInstElemTip)->currentText(), QStringLiteral("Vento"));
         QCOMPARE(combo(&page, kPassiveTip)->currentText(), QStringLiteral("Nao"));
         QCOMPARE(nameEdit(&page)->text(), QStringLiteral("Fora"));
@@ -400,7 +404,7 @@ private Q_SLOTS:
         nameEdit(&page)->setText(QStringLiteral("Novo_Nome"));
         // Changed and back again: not a change.
         spin(&page, kIdTip)->setValue(12);
-        spin(&page, kIdTip)->setValue(255);
+        spin(&page, kIdTip)->setValue(300);
         apply(page);
         QCOMPARE(cell(&page, 0, 2), QStringLiteral("Novo_Nome"));
         QCOMPARE(applyButton(&page)->text(), QStringLiteral("Aplicar Alteracoes — Skill 300: Novo_Nome"));
@@ -417,6 +421,45 @@ private Q_SLOTS:
         spin(&page, kIdTip)->setValue(254);
         apply(page);
         QCOMPARE(cell(&page, 0, 0), QStringLiteral("254"));
+    }
+
+    // A value the list has no entry for shows as "Outro (N)", and a value
+    // the operator chooses is written, even the one the old form showed in
+    // its place (id 255 for 300, "Todos" for 9).
+    void chosenValuesAreWritten()
+    {
+        SkillEditorPage page;
+        page.show();
+        SkillEntry s = skill(300, "Fora");
+        s.target = 9;
+        s.passive = 3;
+        SkillEntry plain = skill(2, "Dois");
+        plain.target = 1;
+        const QString csv = writeSkills({s, plain});
+        open(page, csv);
+        selectRow(&page, 0);
+        QCOMPARE(spin(&page, kIdTip)->value(), 300);
+        QComboBox* target = combo(&page, kTargetTip);
+        QCOMPARE(target->count(), 6);
+        QCOMPARE(target->currentText(), QStringLiteral("Outro (9)"));
+        QCOMPARE(combo(&page, kPassiveTip)->currentText(), QStringLiteral("Outro (3)"));
+        spin(&page, kIdTip)->setValue(255);
+        target->setCurrentIndex(4);
+        QCOMPARE(target->currentText(), QStringLiteral("Todos"));
+        combo(&page, kPassiveTip)->setCurrentIndex(1);
+        apply(page);
+        // The form now shows what the skill holds: no extra entry.
+        QCOMPARE(target->count(), 5);
+        save(page);
+        const SkillEntry back = readBack(csv).first();
+        QCOMPARE(back.id, 255);
+        QCOMPARE(back.target, 4);
+        QCOMPARE(back.passive, 1);
+
+        // Another skill's form has no extra entry.
+        selectRow(&page, 1);
+        QCOMPARE(target->count(), 5);
+        QCOMPARE(target->currentText(), QStringLiteral("Inimigo"));
     }
 
     void applyWithoutSkill()
@@ -783,6 +826,120 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(SkillFiles::descriptionsPathFor(other)).isFile());
     }
 
+    // A file that is not a skill table (an ItemList.csv of the item editor,
+    // or of the catalogue) loads with a warning, and a save asks first,
+    // default No: answered No, neither file changes.
+    void foreignFileWarnsAndSaveAsks_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<int>("skills");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("question");
+        QByteArray editorDialect;
+        for (int id = 1; id <= 3; ++id)
+            editorDialect += QByteArray::number(id) + ",Espada,1.0,1.0.0.0.0,0,10,1,0,0,2,5,3,7"
+                             + QByteArray(",0").repeated(20) + '\n';
+        QTest::newRow("item editor's ItemList.csv")
+            << editorDialect << 3
+            << "Atenção: 9 valores que não são números inteiros foram lidos como 0; 27 campos fora das 24 colunas "
+               "foram descartados; 6 valores das colunas fixas 14 e 15 diferem de 10.0.0.10.0.0.0.0."
+            << "Ao salvar, 9 valores que não eram números inteiros serão gravados como 0, 27 campos fora das 24 "
+               "colunas serão descartados e 6 valores das colunas fixas 14 e 15 serão trocados por "
+               "10.0.0.10.0.0.0.0.";
+        QTest::newRow("catalogue's ItemList.csv")
+            << QByteArray("1 Espada 1.0 1.0.0.0.0 0 10 1 0 0 EF_DAMAGE 5\n2,Arco,1.0,1,0,10,1,0,0,EF_HP,9\n") << 0
+            << "Atenção: 2 linhas com menos de 23 campos foram ignoradas."
+            << "Ao salvar, 2 linhas com menos de 23 campos serão perdidas.";
+    }
+
+    void foreignFileWarnsAndSaveAsks()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(int, skills);
+        QFETCH(QString, warning);
+        QFETCH(QString, question);
+        SkillEditorPage page;
+        page.show();
+        const QString path = tmp.filePath(QStringLiteral("foreign%1/ItemList.csv").arg(++counter));
+        QVERIFY(TestFiles::write(path, csv));
+        const QString descriptions = SkillFiles::descriptionsPathFor(path);
+        const QByteArray texts = "# id|descricao\n1|Primeira\n";
+        QVERIFY(TestFiles::write(descriptions, texts));
+        open(page, path);
+        QCOMPARE(table(&page)->rowCount(), skills);
+        QCOMPARE(status(&page)->text(),
+                 QStringLiteral("%1 skills carregadas. Selecione uma para editar. %2").arg(skills).arg(warning));
+        QVERIFY(!statusIsRed(&page));
+
+        Dialogs::queueButton(QMessageBox::No);
+        save(page);
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("question"));
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Salvar CSV"));
+        QCOMPARE(Dialogs::last().text,
+                 QStringLiteral("Este arquivo foi lido com perdas. %1\n\nSalvar mesmo assim?").arg(question));
+        QCOMPARE(Dialogs::last().defaultButton, QMessageBox::No);
+        QCOMPARE(TestFiles::read(path), csv);
+        QCOMPARE(TestFiles::read(descriptions), texts);
+
+        // Answered Yes, the save goes on; what is on disk then was written
+        // by the page, and the next save does not ask again.
+        Dialogs::queueButton(QMessageBox::Yes);
+        save(page);
+        QCOMPARE(status(&page)->text(), QStringLiteral("%1 skills + descricoes salvas em %2").arg(skills).arg(path));
+        const int asked = int(Dialogs::shown().size());
+        save(page);
+        QCOMPARE(int(Dialogs::shown().size()), asked);
+    }
+
+    // Description lines that give no text, and an earlier text of an id
+    // given again, are lost by a save: said, and asked about.
+    void unreadableDescriptionLinesAsk()
+    {
+        SkillEditorPage page;
+        page.show();
+        const QString csv = writeSkills({skill(1, "Um")});
+        const QByteArray texts = "# id|descricao\nsem barra\n1|velha\n1|nova\n";
+        QVERIFY(TestFiles::write(SkillFiles::descriptionsPathFor(csv), texts));
+        open(page, csv);
+        QCOMPARE(status(&page)->text(), QStringLiteral("1 skills carregadas. Selecione uma para editar. Atenção: "
+                                                       "2 linhas de skill_descriptions.txt não foram lidas."));
+        Dialogs::queueButton(QMessageBox::No);
+        save(page);
+        QCOMPARE(Dialogs::last().text, QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, 2 linhas de "
+                                                      "skill_descriptions.txt serão perdidas.\n\nSalvar mesmo assim?"));
+        QCOMPARE(TestFiles::read(SkillFiles::descriptionsPathFor(csv)), texts);
+    }
+
+    // A description of an id no skill has is kept as read on every save,
+    // byte for byte; the skills' own lines follow it.
+    void unmatchedDescriptionsAreKept()
+    {
+        SkillEditorPage page;
+        page.show();
+        const QString csv = writeSkills({skill(1, "Um")});
+        const QString descriptions = SkillFiles::descriptionsPathFor(csv);
+        QVERIFY(TestFiles::write(descriptions, "# id|descricao\n1|Primeira\n77|Sem skill \xe7\\nfim\n"
+                                               "abc|Chave 0\n"));
+        open(page, csv);
+        QCOMPARE(status(&page)->text(), QStringLiteral("1 skills carregadas. Selecione uma para editar."));
+        const QByteArray header = "# id|descricao (cores: &cRRGGBB) — usado pelo QEL Manager / cliente\n";
+        save(page);
+        QCOMPARE(TestFiles::read(descriptions), header + "77|Sem skill \xe7\\nfim\nabc|Chave 0\n1|Primeira\n");
+        button(&page, QStringLiteral("+ Nova Skill"))->click();
+        save(page);
+        QCOMPARE(TestFiles::read(descriptions), header + "77|Sem skill \xe7\\nfim\nabc|Chave 0\n1|Primeira\n");
+
+        // A skill that takes the id later gives it its text on the next open.
+        editCell(&page, 1, 0, QStringLiteral("77"));
+        save(page);
+        open(page, csv);
+        QCOMPARE(readBack(csv).size(), 2);
+        QList<SkillEntry> back;
+        QVERIFY(SkillFiles::loadCsv(csv, &back));
+        QCOMPARE(back.at(1).id, 77);
+        QCOMPARE(back.at(1).description, QString::fromLatin1("Sem skill \xe7\nfim"));
+    }
+
     void exportWritesTheTable()
     {
         SkillEditorPage page;
@@ -808,7 +965,8 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(bin).size(), 26624);
         QCOMPARE(TestFiles::read(bin), SkillFiles::binImage(skills));
         QCOMPARE(status(&page)->text(),
-                 QStringLiteral("SkillData.bin exportado (260 skills, 26624 bytes, XOR 0x5A, passive+forceDamage)"));
+                 QStringLiteral("SkillData.bin exportado (260 skills, 26624 bytes, XOR 0x5A, passive+forceDamage) "
+                                "4 skills com id fora de 0 a 255 ficaram de fora do arquivo."));
     }
 
     // An export that cannot be written is shown in red.

@@ -132,6 +132,43 @@ private Q_SLOTS:
         QVERIFY(skills.first().description.isEmpty());
     }
 
+    // What a line loses at the next save is counted: skipped lines, text
+    // read as 0, fields before the name that no column reads, and fixed
+    // columns that held something else.
+    void csvLineLosses_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QList<int>>("losses"); // skipped, zeroed, extra fields, fixed columns
+        const QByteArray fixed = "10.0.0.10.0.0.0.0";
+        const QByteArray head = "0,1,2,3,4,5,6,7,8,9,10,11,12,";
+        const QByteArray tail = ",15,16,17,18,19,20,21,22,";
+        QTest::newRow("as written") << head + fixed + ',' + fixed + tail + "Nome" << QList<int>{0, 0, 0, 0};
+        QTest::newRow("fixed columns with blanks") << head + ' ' + fixed + " , " + fixed + tail + "Nome"
+                                                   << QList<int>{0, 0, 0, 0};
+        QTest::newRow("other fixed columns") << head + "a,b" + tail + "Nome" << QList<int>{0, 0, 0, 2};
+        QTest::newRow("empty fields") << QByteArray(",,,,,,,,,,,,,,,,,,,,,,,") << QList<int>{0, 0, 0, 2};
+        QTest::newRow("22 fields") << QByteArray("0,1,2,3,4,5,6,7,8,9,10,11,12,a,b,15,16,17,18,19,20,21")
+                                   << QList<int>{1, 0, 0, 0};
+        QTest::newRow("text and too big") << "5, 1 ,x,3000000000,-4,5,6,7,8,9,10,11,12," + fixed + ',' + fixed + tail + "N"
+                                          << QList<int>{0, 2, 0, 0};
+        QTest::newRow("23 fields: the name is no loss") << head + fixed + ',' + fixed + ",15,16,17,18,19,20,21,Golpe"
+                                                        << QList<int>{0, 0, 0, 0};
+        QTest::newRow("name with commas") << head + fixed + ',' + fixed + tail + "Golpe, o, Forte"
+                                          << QList<int>{0, 0, 2, 0};
+    }
+
+    void csvLineLosses()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QList<int>, losses);
+        QList<SkillEntry> skills;
+        SkillLoadReport report;
+        QVERIFY(SkillFiles::loadCsv(writeCsv(line + '\n'), &skills, nullptr, nullptr, nullptr, &report));
+        QCOMPARE((QList<int>{report.skippedLines, report.zeroedValues, report.extraFields, report.replacedFixedColumns}),
+                 losses);
+        QCOMPARE(report.hasLosses(), losses != QList<int>(4, 0));
+    }
+
     void saveWritesTheFixedLayout()
     {
         const QString csv = writeCsv("3,1,2,3,4,5,6,7,8,9,10,11,12,lixo,,15,16,17,18,19,20,21,22,Golpe, o Forte\n"
@@ -263,12 +300,19 @@ private Q_SLOTS:
                                  "5|Maldi\xe7\xe3o\n"));
         QList<SkillEntry> skills{sample(0), sample(12), sample(5), sample(12), sample(6)};
         skills[4].description = QStringLiteral("antiga");
-        QVERIFY(SkillFiles::loadDescriptions(SkillFiles::descriptionsPathFor(csv), &skills));
+        SkillLoadReport report;
+        QVERIFY(SkillFiles::loadDescriptions(SkillFiles::descriptionsPathFor(csv), &skills, nullptr, &report));
         QCOMPARE(skills.at(0).description, QStringLiteral("chave em branco"));
         QCOMPARE(skills.at(1).description, QStringLiteral("segunda"));
         QCOMPARE(skills.at(2).description, QString::fromUtf8("Maldição"));
         QCOMPARE(skills.at(3).description, QStringLiteral("segunda"));
         QCOMPARE(skills.at(4).description, QStringLiteral("antiga"));
+        // No skill 40: its line is kept as read. A line without a key and
+        // one without a bar give nothing, nor does the first text of 12.
+        QCOMPARE(report.unmatchedDescriptions, QList<QByteArray>{"40|ninguem"});
+        QCOMPARE(report.lostDescriptions, 3);
+        QCOMPARE(SkillFiles::descriptionsBytes({}, report.unmatchedDescriptions),
+                 QByteArray("# id|descricao (cores: &cRRGGBB) — usado pelo QEL Manager / cliente\n40|ninguem\n"));
     }
 
     // A CR can only come from the file: a save ends every line in LF, so what a

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QEvent;
+class QWidget;
+
+// Builds a widget's contents once: the first time the widget is shown, or
+// earlier when code needs them (ensureBuilt). The main window builds every
+// page at start-up, most of them never opened, so a page builds its many
+// inputs only when it is first looked at. It is a child of the widget.
+class FirstShowBuilder : public QObject
+{
+public:
+    // While one lives, the pages that build at once when made on their own
+    // (buildUnlessDeferred) wait for their first showing too. The main
+    // window holds one while it makes the pages it does not show.
+    class Deferral
+    {
+    public:
+        Deferral();
+        ~Deferral();
+        Deferral(const Deferral&) = delete;
+        Deferral& operator=(const Deferral&) = delete;
+    };
+
+    FirstShowBuilder(QWidget* widget, std::function<void()> build);
+
+    // Builds now, unless a Deferral lives.
+    void buildUnlessDeferred();
+
+    // Builds now unless already built.
+    void ensureBuilt();
+    bool isBuilt() const { return built; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* widget;
+    std::function<void()> build;
+    bool built = false;
+};

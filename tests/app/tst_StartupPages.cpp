@@ -1,0 +1,133 @@
+#include "TestMain.h"
+
+#include "DemoRelease.h"
+#include "EventListWidget.h"
+#include "GameToolsPanel.h"
+#include "MissionsEditorWidget.h"
+#include "NpcEventEditorWidget.h"
+#include "ServerEventsWidget.h"
+#include "ServerManager.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+namespace {
+
+// What a page shows, widget by widget in the order they were made: texts,
+// states, table cells and list rows.
+QStringList shown(const QWidget* page)
+{
+    QStringList out;
+    for (const QWidget* w : page->findChildren<QWidget*>()) {
+        const QString kind = QLatin1String(w->metaObject()->className()) + QStringLiteral(": ");
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            out << kind + label->text() + QLatin1Char(' ') + label->styleSheet();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            out << kind + button->text() + (button->isEnabled() ? QString() : QStringLiteral(" (off)"))
+                       + (button->isChecked() ? QStringLiteral(" [x]") : QString());
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            out << kind + edit->text();
+        } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) {
+            out << kind + spin->text();
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            out << kind + combo->currentText() + QStringLiteral(" of %1").arg(combo->count());
+        } else if (const auto* table = qobject_cast<const QTableWidget*>(w)) {
+            out << kind + QStringLiteral("%1x%2 at %3").arg(table->rowCount()).arg(table->columnCount()).arg(table->currentRow());
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (const QTableWidgetItem* item = table->item(r, c))
+                        out << QStringLiteral("  %1,%2 %3").arg(r).arg(c).arg(item->text());
+        } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+            out << kind + QStringLiteral("%1 at %2").arg(list->count()).arg(list->currentRow());
+            for (int r = 0; r < list->count(); ++r)
+                out << QStringLiteral("  ") + list->item(r)->text();
+        } else if (const auto* text = qobject_cast<const QTextEdit*>(w)) {
+            out << kind + text->toPlainText();
+        } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) {
+            out << kind + plain->toPlainText();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The main window makes the events hub's sections without their widgets and
+// builds each when it is first shown, from what it read at start-up; built
+// so, every section shows exactly what it shows when built at once.
+class tst_StartupPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        DemoOptions options;
+        options.root = folder.filePath(QStringLiteral("release"));
+        QString error;
+        using Writer = bool (*)(const DemoOptions&, QString*);
+        for (const Writer write : {writeDemoServers, writeDemoAccounts, writeDemoGameData, writeDemoItemEditor,
+                                   writeDemoConfigs, writeDemoMobs, writeDemoEvents, writeDemoDrops, writeDemoMissions,
+                                   writeDemoServerFiles, writeDemoStandins})
+            QVERIFY2(write(options, &error), qPrintable(error));
+        qputenv("PATH", (options.root + QStringLiteral("/demo-bin:/usr/bin:/bin")).toLocal8Bit());
+        QSettings s(QStringLiteral("ZRProject"), QStringLiteral("QEL"));
+        s.clear();
+        s.setValue(QStringLiteral("releaseRoot"), options.root);
+        s.sync();
+    }
+
+    void hubSectionsBuiltOnFirstShowShowWhatTheyRead()
+    {
+        ServerManager window;
+        GameToolsPanel* hub = window.eventsHub();
+        QWidget* const waiting[] = {hub->findChild<EventListWidget*>(), hub->findChild<NpcEventEditorWidget*>(),
+                                    hub->findChild<MissionsEditorWidget*>(), hub->findChild<ServerEventsWidget*>()};
+        for (QWidget* section : waiting) {
+            QVERIFY(section);
+            QVERIFY2(section->findChildren<QWidget*>().isEmpty(), section->metaObject()->className());
+        }
+
+        GameToolsPanel builtAtOnce;
+        QVERIFY(!builtAtOnce.findChild<MissionsEditorWidget*>()->findChildren<QWidget*>().isEmpty());
+        QCOMPARE(hub->statusText(), builtAtOnce.statusText());
+        QCOMPARE(hub->eventModel().blocks.size(), builtAtOnce.eventModel().blocks.size());
+        QVERIFY(hub->eventModel().blocks.size() > 0);
+
+        window.showPage(QStringLiteral("events"));
+        window.show();
+        builtAtOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&builtAtOnce));
+        auto* stack = hub->findChild<QStackedWidget*>();
+        auto* otherStack = builtAtOnce.findChild<QStackedWidget*>();
+        for (int section = 0; section < stack->count(); ++section) {
+            hub->setNavIndex(section);
+            builtAtOnce.setNavIndex(section);
+            QCoreApplication::processEvents();
+            const QStringList later = shown(stack->widget(section));
+            QVERIFY2(!later.isEmpty(), qPrintable(QString::number(section)));
+            QCOMPARE(later, shown(otherStack->widget(section)));
+        }
+        for (QWidget* section : waiting)
+            QVERIFY(!section->findChildren<QWidget*>().isEmpty());
+        QCOMPARE(hub->statusText(), builtAtOnce.statusText());
+    }
+};
+
+QEL_TEST_MAIN(tst_StartupPages)
+#include "tst_StartupPages.moc"
