@@ -24,7 +24,7 @@ constexpr int kClassCount = 4;
 constexpr int kLineagesPerClass = 3;
 constexpr int kClassSkills = 96;
 constexpr int kSkillsPerClass = 24;
-constexpr int kBarColumns = 8;
+constexpr int kBarColumns = 4;
 
 QSpinBox* makeBarSpin(QWidget* parent, const QString& accessibleName)
 {
