@@ -2,16 +2,17 @@
 
 #include "AccountEditorWidget.h"
 #include "AccountFormCharacter.h"
+#include "FormFields.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
 #include "SkillCatalog.h"
 #include "SkillTreeLayout.h"
-#include "WheelGuard.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,16 +27,6 @@ constexpr int kClassSkills = 96;
 constexpr int kSkillsPerClass = 24;
 constexpr int kBarColumns = 4;
 
-QSpinBox* makeBarSpin(QWidget* parent, const QString& accessibleName)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setRange(-1, 255);
-    QelTheme::styleSpinBox(spin);
-    WheelGuard::install(spin);
-    spin->setAccessibleName(accessibleName);
-    return spin;
-}
-
 // A group box holding count spin boxes, kBarColumns to a row.
 QGroupBox* makeBarGroup(const QString& title, int count, const QString& namePrefix, QWidget* parent,
                         QList<QSpinBox*>* spins)
@@ -44,7 +35,7 @@ QGroupBox* makeBarGroup(const QString& title, int count, const QString& namePref
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(0, 0, 0, 0);
     for (int k = 0; k < count; ++k) {
-        QSpinBox* spin = makeBarSpin(group, QStringLiteral("%1 %2").arg(namePrefix).arg(k));
+        QSpinBox* spin = FormFields::spinBox(group, -1, 255, QStringLiteral("%1 %2").arg(namePrefix).arg(k));
         grid->addWidget(spin, k / kBarColumns, k % kBarColumns);
         spins->append(spin);
     }
@@ -178,12 +169,13 @@ QCheckBox* AccountSkillsTab::skillBox(int skillId) const
 
 void AccountSkillsTab::load(const AccountFormCharacter& form)
 {
-    syncing = true;
-    for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
-        if (QCheckBox* box = skillBox(s))
-            box->setChecked(form.skills.value(s, false));
+    {
+        const QScopedValueRollback<bool> guard(syncing, true);
+        for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
+            if (QCheckBox* box = skillBox(s))
+                box->setChecked(form.skills.value(s, false));
+        }
     }
-    syncing = false;
     for (int k = 0; k < barSpins.size(); ++k)
         barSpins.at(k)->setValue(form.skillBar.value(k, -1));
     for (int k = 0; k < mobSpins.size(); ++k)
@@ -192,12 +184,13 @@ void AccountSkillsTab::load(const AccountFormCharacter& form)
 
 void AccountSkillsTab::clear()
 {
-    syncing = true;
-    for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
-        if (QCheckBox* box = skillBox(s))
-            box->setChecked(false);
+    {
+        const QScopedValueRollback<bool> guard(syncing, true);
+        for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
+            if (QCheckBox* box = skillBox(s))
+                box->setChecked(false);
+        }
     }
-    syncing = false;
     for (QSpinBox* spin : barSpins)
         spin->setValue(0);
     for (QSpinBox* spin : mobSpins)
@@ -226,11 +219,10 @@ void AccountSkillsTab::onSkillToggled(int skillId, bool on)
     if (syncing)
         return;
     // The class skills of the four classes that share this bit follow.
-    syncing = true;
+    const QScopedValueRollback<bool> guard(syncing, true);
     for (int s = skillId % kSkillsPerClass; s < kClassSkills; s += kSkillsPerClass) {
         QCheckBox* box = skillBoxes.value(s);
         if (s != skillId && box)
             box->setChecked(on);
     }
-    syncing = false;
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
@@ -227,9 +228,8 @@ void ItemEditorPage::refreshTable()
 {
     // The model has already rebuilt its rows; put the view's current row
     // back on the entry the form shows.
-    updatingTable = true;
+    const QScopedValueRollback<bool> guard(updatingTable, true);
     selectEntry(currentIndex);
-    updatingTable = false;
 }
 
 void ItemEditorPage::onCurrentRowChanged(const QModelIndex& current)
@@ -282,10 +282,11 @@ void ItemEditorPage::loadCsv(const QString& path)
         return;
     }
 
-    updatingTable = true;
-    model->setEntries(entries);
-    table->selectionModel()->clear();
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->setEntries(entries);
+        table->selectionModel()->clear();
+    }
     currentIndex = -1;
     currentPath = path;
     modified = false;
@@ -407,9 +408,10 @@ bool ItemEditorPage::applyForm()
     }
     ItemEntry e = model->entry(currentIndex);
     form->applyChanges(&e);
-    updatingTable = true;
-    model->setEntry(currentIndex, e);
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->setEntry(currentIndex, e);
+    }
     refreshTable();
     markModified();
     loadItemIntoForm(currentIndex);
@@ -447,9 +449,10 @@ void ItemEditorPage::onAddItem()
     ItemEntry e;
     e.id = int(largest + 1);
     e.name = QStringLiteral("Novo_Item_%1").arg(e.id);
-    updatingTable = true;
-    model->appendEntry(e);
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->appendEntry(e);
+    }
     refreshTable();
     table->scrollToBottom();
     markModified();
@@ -466,10 +469,11 @@ void ItemEditorPage::onDeleteItem()
                           QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    updatingTable = true;
-    model->removeEntry(index);
-    table->selectionModel()->clear();
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->removeEntry(index);
+        table->selectionModel()->clear();
+    }
     currentIndex = -1;
     markModified();
 }
@@ -477,8 +481,9 @@ void ItemEditorPage::onDeleteItem()
 void ItemEditorPage::onSearch(const QString& text)
 {
     setupUI();
-    updatingTable = true;
-    model->setFilterText(text);
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->setFilterText(text);
+    }
     refreshTable();
 }

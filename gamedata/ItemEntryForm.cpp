@@ -12,7 +12,7 @@
 
 #include "ItemEntryTableModel.h"
 #include "QelTheme.h"
-#include "WheelGuard.h"
+#include "FormFields.h"
 
 namespace {
 
@@ -40,13 +40,9 @@ QLabel* label(const QString& text, const QString& tooltip, QWidget* parent)
 
 QSpinBox* spinBox(int minimum, int maximum, const QString& tooltip, int maxWidth, QWidget* parent)
 {
-    auto* spin = new QSpinBox(parent);
-    QelTheme::styleSpinBox(spin);
-    spin->setRange(minimum, maximum);
-    spin->setValue(0);
+    QSpinBox* spin = FormFields::spinBox(parent, minimum, maximum);
     spin->setToolTip(tooltip);
     spin->setMaximumWidth(maxWidth);
-    WheelGuard::install(spin);
     return spin;
 }
 

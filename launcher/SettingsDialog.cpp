@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -27,6 +28,22 @@ const int kChannelMin = 1, kChannelMax = 10;
 const int kMinScrollHeight = 220;
 // Left free on the screen for the window frame and the desktop's panels.
 const int kScreenRoom = 80;
+
+// The platform's light scroll bar nearly vanishes on the light dialog: a
+// handle of the text's colour, half see-through, reads on either theme.
+QString scrollBarSheet(QelTheme::Mode mode)
+{
+    const QString handle = mode == QelTheme::Light ? QStringLiteral("rgba(0, 0, 0, 0.32)")
+                                                   : QStringLiteral("rgba(255, 255, 255, 0.30)");
+    const QString hover = mode == QelTheme::Light ? QStringLiteral("rgba(0, 0, 0, 0.45)")
+                                                  : QStringLiteral("rgba(255, 255, 255, 0.42)");
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }\n"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 28px; }\n"
+                          "QScrollBar::handle:vertical:hover { background: %2; }\n"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }\n"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }\n")
+        .arg(handle, hover);
+}
 
 QWidget* pathRow(QWidget* parent, QLineEdit* edit, QPushButton** button)
 {
@@ -71,6 +88,7 @@ void SettingsDialog::setupUi()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->verticalScrollBar()->setStyleSheet(scrollBarSheet(QelTheme::loadPreferredMode()));
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("SettingsPage"));
     scroll->setWidget(page);

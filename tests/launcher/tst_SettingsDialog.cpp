@@ -5,6 +5,7 @@
 #include "QelTheme.h"
 #include "SettingsDialog.h"
 #include "TestFiles.h"
+#include "TestLook.h"
 #include "TestMain.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -332,9 +334,21 @@ void SettingsDialogTest::fitsALaptopScreen()
         const QRect where(b->mapTo(&d, QPoint(0, 0)), b->size());
         QVERIFY2(d.rect().contains(where), qPrintable(b->text()));
     }
-    // The last field is one scroll away, inside the dialog.
     auto* scroll = d.findChild<QScrollArea*>();
     QVERIFY(scroll);
+    // The scroll bar's handle (at the top) stands out from its groove (at
+    // the bottom) in both themes.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY(bar->value() == 0 && bar->maximum() > 0);
+    const QImage shot = d.grab().toImage();
+    const QPoint at = bar->mapTo(&d, QPoint(bar->width() / 2, 0));
+    const QColor handle = shot.pixelColor(at.x(), at.y() + 40);
+    const QColor groove = shot.pixelColor(at.x(), at.y() + bar->height() - 12);
+    QVERIFY2(TestLook::contrast(handle, groove) >= 1.6,
+             qPrintable(QStringLiteral("%1 on %2").arg(handle.name(), groove.name())));
+
+    // The last field is one scroll away, inside the dialog.
     QVERIFY(scroll->isAncestorOf(d.news()));
     scroll->ensureWidgetVisible(d.news());
     QTRY_VERIFY(!d.news()->visibleRegion().isEmpty());
