@@ -1,6 +1,7 @@
 #include "QelTheme.h"
 
 #include "LegibleTextFilter.h"
+#include "ModeRestyler.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -285,19 +286,50 @@ QString pick(QelTheme::Mode mode, const char* dark, const char* light)
 // The properties that keep a widget's own text colour for a later mode.
 const char kRichTextProperty[] = "qelRichText";
 
+QString modeName(QelTheme::Mode mode)
+{
+    return mode == QelTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+// Every rule of a mode's sheet, each selector narrowed to the widgets marked
+// with that mode. The mark is one attribute on the selector's last part, so
+// every rule gains the same weight and the rules keep their order of
+// precedence among themselves.
+QString scoped(const QString& sheet, const QString& mode)
+{
+    const QString mark = QStringLiteral("[%1=\"%2\"]").arg(QLatin1String(ModeRestyler::propertyName()), mode);
+    QString out;
+    for (const QString& rule : sheet.split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
+        const int open = rule.indexOf(QLatin1Char('{'));
+        if (open < 0)
+            continue;
+        QStringList selectors;
+        for (QString selector : rule.left(open).split(QLatin1Char(','))) {
+            selector = selector.trimmed();
+            const int space = selector.lastIndexOf(QLatin1Char(' '));
+            const int colon = selector.indexOf(QLatin1Char(':'), space + 1);
+            selector.insert(colon < 0 ? selector.size() : colon, mark);
+            selectors << selector;
+        }
+        out += selectors.join(QStringLiteral(", ")) + QLatin1Char(' ') + rule.mid(open).trimmed() + QStringLiteral(" }\n");
+    }
+    return out;
+}
+
 // The mode of the installed sheet; false when none of ours is.
 bool installedMode(QelTheme::Mode* mode)
 {
-    const QString installed = qApp ? qApp->styleSheet() : QString();
-    if (installed.isEmpty())
+    if (!qApp)
         return false;
-    for (QelTheme::Mode m : {QelTheme::Dark, QelTheme::Light}) {
-        if (installed.size() == QelTheme::globalStyleSheet(m).size() && installed == QelTheme::globalStyleSheet(m)) {
-            *mode = m;
-            return true;
-        }
-    }
-    return false;
+    const QString installed = qApp->styleSheet();
+    const QString ours = QelTheme::applicationStyleSheet();
+    if (installed.size() != ours.size() || installed != ours)
+        return false;
+    const QString name = qApp->property(ModeRestyler::propertyName()).toString();
+    if (name.isEmpty())
+        return false;
+    *mode = name == QLatin1String("dark") ? QelTheme::Dark : QelTheme::Light;
+    return true;
 }
 
 double luminance(const QColor& c)
@@ -364,15 +396,21 @@ void QelTheme::apply(QApplication& app, Mode mode)
     // same style, palette, font or sheet again repolishes every widget of the
     // program for nothing (the settings page re-selects the stored mode while
     // the window is being built, and would pay that in full).
-    const QString sheet = globalStyleSheet(mode);
+    const QString sheet = applicationStyleSheet();
     const QString installed = app.styleSheet();
-    const bool ourSheet = installed == globalStyleSheet(Dark) || installed == globalStyleSheet(Light);
-    // Behind any style sheet the application style is a wrapper; one of our
-    // sheets is only ever installed over Fusion, by this function.
+    const bool ourSheet = installed == sheet;
+    // Behind any style sheet the application style is a wrapper; our sheet
+    // is only ever installed over Fusion, by this function.
     if (!ourSheet
         && (!installed.isEmpty()
             || QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0))
         QApplication::setStyle(QStringLiteral("Fusion"));
+
+    // The mode first, so that whatever the palette change below restyles
+    // already reads the new one.
+    const QString name = modeName(mode);
+    const bool modeChanged = app.property(ModeRestyler::propertyName()).toString() != name;
+    app.setProperty(ModeRestyler::propertyName(), name);
 
     const QPalette colours = palette(mode);
     if (QApplication::palette() != colours)
@@ -386,12 +424,25 @@ void QelTheme::apply(QApplication& app, Mode mode)
     if (current != font || current.families() != font.families())
         QApplication::setFont(font);
 
-    // The whole sheet is replaced, so nothing of a previous mode survives.
     LegibleTextFilter::installOn(app);
-    if (installed != sheet) {
+    ModeRestyler::installOn(app);
+    if (!ourSheet) {
+        // Installing the sheet restyles every widget, in the mode each is marked with.
+        ModeRestyler::markAll(name);
         app.setStyleSheet(sheet);
         refreshTextColours();
+    } else if (modeChanged) {
+        // The sheet holds both modes: what shows is restyled now, the rest
+        // when it is next shown.
+        ModeRestyler::restyleShown();
+        refreshTextColours();
     }
+}
+
+QString QelTheme::applicationStyleSheet()
+{
+    static const QString sheet = scoped(globalStyleSheet(Dark), modeName(Dark)) + scoped(globalStyleSheet(Light), modeName(Light));
+    return sheet;
 }
 
 QString QelTheme::globalStyleSheet(Mode mode)

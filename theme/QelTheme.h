@@ -23,7 +23,11 @@ public:
     enum InputStyle : int { Plain = 0, Search = 1, Path = 2, Header = 3 };
 
     static void apply(QApplication& app, Mode mode);
+    // The rules of the mode's look, in their order of precedence.
     static QString globalStyleSheet(Mode mode);
+    // What apply installs on the application: the rules of both modes, each
+    // applying to the widgets of its mode (apply marks them).
+    static QString applicationStyleSheet();
     // The colours Fusion draws with, matching the global sheet of the mode:
     // every role of the active, inactive and disabled groups.
     static QPalette palette(Mode mode);

@@ -39,6 +39,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -383,6 +384,89 @@ private Q_SLOTS:
         // The highlighted button differs from the others only by its style.
         QVERIFY(w.navButton(0)->styleSheet() != w.navButton(1)->styleSheet());
         QCOMPARE(w.navButton(1)->styleSheet(), w.navButton(2)->styleSheet());
+    }
+
+    // A switch restyles at once only what shows; every page shown after it
+    // must look as a window started in that mode draws it, also the pages
+    // and tabs that were styled in the other mode and hidden at the switch.
+    void themeSwitchDrawsPagesAsAFreshStart_data()
+    {
+        QTest::addColumn<QList<int>>("switches");
+        QTest::newRow("dark-light") << QList<int>{int(QelTheme::Light)};
+        QTest::newRow("dark-light-dark") << QList<int>{int(QelTheme::Light), int(QelTheme::Dark)};
+    }
+
+    void themeSwitchDrawsPagesAsAFreshStart()
+    {
+        QFETCH(QList<int>, switches);
+        QelTheme::savePreferredMode(QelTheme::Dark);
+        QelTheme::apply(*qApp, QelTheme::Dark);
+        const QSize size(1320, 860);
+        ServerManager switched;
+        switched.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&switched));
+        switched.resize(size);
+        // Every page and every tab shown once, in the dark mode.
+        for (int page = 0; page < ServerManager::kPageCount; ++page) {
+            switched.selectPage(page);
+            QTest::qWait(10);
+            for (QTabWidget* tabs : switched.page(page)->findChildren<QTabWidget*>()) {
+                for (int i = 0; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    QTest::qWait(5);
+                }
+                tabs->setCurrentIndex(0);
+            }
+        }
+        switched.selectPage(0);
+        QTest::qWait(10);
+        for (int mode : switches) {
+            QelTheme::savePreferredMode(QelTheme::Mode(mode));
+            switched.onThemeChanged();
+            QTest::qWait(10);
+        }
+
+        ServerManager fresh;
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.resize(size);
+        auto settle = [&]() {
+            QTest::qWait(30);
+            QCoreApplication::processEvents();
+        };
+        for (int page = 0; page < ServerManager::kPageCount; ++page) {
+            switched.selectPage(page);
+            fresh.selectPage(page);
+            settle();
+            const QList<QTabWidget*> tabsA = switched.page(page)->findChildren<QTabWidget*>();
+            const QList<QTabWidget*> tabsB = fresh.page(page)->findChildren<QTabWidget*>();
+            QCOMPARE(tabsA.size(), tabsB.size());
+            int most = 1;
+            for (QTabWidget* t : tabsA)
+                most = std::max(most, t->count());
+            for (int tab = 0; tab < most; ++tab) {
+                for (int t = 0; t < tabsA.size(); ++t) {
+                    tabsA.at(t)->setCurrentIndex(std::min(tab, tabsA.at(t)->count() - 1));
+                    tabsB.at(t)->setCurrentIndex(std::min(tab, tabsB.at(t)->count() - 1));
+                }
+                settle();
+                const QImage a = switched.page(page)->grab().toImage();
+                const QImage b = fresh.page(page)->grab().toImage();
+                QCOMPARE(a.size(), b.size());
+                int differing = 0;
+                for (int y = 0; y < a.height(); ++y)
+                    for (int x = 0; x < a.width(); ++x)
+                        differing += a.pixel(x, y) != b.pixel(x, y);
+                QVERIFY2(differing == 0, qPrintable(QStringLiteral("page %1 tab %2: %3 pixels differ")
+                                                        .arg(page).arg(tab).arg(differing)));
+            }
+        }
+        // The sidebar and the window's own frame too.
+        switched.selectPage(8);
+        fresh.selectPage(8);
+        settle();
+        QCOMPARE(switched.navButton(3)->grab().toImage(), fresh.navButton(3)->grab().toImage());
+        QCOMPARE(switched.navButton(8)->grab().toImage(), fresh.navButton(8)->grab().toImage());
     }
 
     // Fault: the cards were squeezed below their contents (labels over

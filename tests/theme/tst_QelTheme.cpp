@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabBar>
 #include <QTextEdit>
 
 #include "QelTheme.h"
@@ -450,7 +453,7 @@ void TestQelTheme::applyReplacesWholeSheet()
 {
     QApplication::setStyle(QStringLiteral("Windows"));
     QelTheme::apply(*qApp, QelTheme::Dark);
-    QCOMPARE(qApp->styleSheet(), QelTheme::globalStyleSheet(QelTheme::Dark));
+    QVERIFY(!qApp->styleSheet().isEmpty());
     {
         // Behind a style sheet the application style is a wrapper; without
         // the sheet the installed base style shows.
@@ -462,14 +465,42 @@ void TestQelTheme::applyReplacesWholeSheet()
     QCOMPARE(font.pointSize(), 10);
     QCOMPARE(font.families(), (QStringList{"Inter", "Segoe UI", "Ubuntu", "Cantarell", "Helvetica Neue", "sans-serif"}));
 
-    QelTheme::apply(*qApp, QelTheme::Light);
-    QCOMPARE(qApp->styleSheet(), QelTheme::globalStyleSheet(QelTheme::Light));
-    QVERIFY(!qApp->styleSheet().contains(QStringLiteral("#1a1a2e")));
-    QVERIFY(!qApp->styleSheet().contains(QStringLiteral("#2a2a42")));
+    // What a shown window draws follows the mode, and nothing of a previous
+    // mode survives a switch: the window's ground, a group box's ground, a
+    // tab's and a title's text, in a window built in the other mode.
+    QWidget window;
+    window.resize(400, 300);
+    auto* mainWindow = new QMainWindow(&window);
+    mainWindow->setGeometry(0, 0, 400, 100);
+    auto* box = new QGroupBox(QStringLiteral("Caminhos"), &window);
+    box->setGeometry(0, 100, 400, 100);
+    auto* title = new QLabel(QStringLiteral("Servidores"), &window);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    title->setGeometry(0, 200, 400, 40);
+    auto* tabs = new QTabBar(&window);
+    tabs->addTab(QStringLiteral("Editor"));
+    tabs->addTab(QStringLiteral("Skills"));
+    tabs->setGeometry(0, 240, 400, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString sheet = qApp->styleSheet();
+    for (QelTheme::Mode mode : {QelTheme::Light, QelTheme::Dark, QelTheme::Light}) {
+        QelTheme::apply(*qApp, mode);
+        // One sheet holds both modes.
+        QCOMPARE(qApp->styleSheet(), sheet);
+        const QString own = QelTheme::globalStyleSheet(mode);
+        const QColor ground = declared(rule(own, QStringLiteral("QMainWindow")), QStringLiteral("background-color"));
+        const QColor boxGround = declared(rule(own, QStringLiteral("QGroupBox")), QStringLiteral("background-color"));
+        QCOMPARE(TestLook::pixel(mainWindow, QPoint(200, 50)), ground);
+        QCOMPARE(TestLook::pixel(box, QPoint(200, 60)), boxGround);
+        QCOMPARE(title->palette().color(QPalette::WindowText), mode == QelTheme::Dark ? QColor("#ffffff") : QColor("#1D1D1F"));
+        QCOMPARE(title->font().pixelSize(), mode == QelTheme::Dark ? 18 : 17);
+        QCOMPARE(tabs->tabRect(0).width() > 0, true);
+        const QColor tabGround = TestLook::pixel(tabs, tabs->tabRect(1).center());
+        QCOMPARE(tabGround, mode == QelTheme::Dark ? QColor("#252538") : QColor("#EBEBEF"));
+    }
     qApp->setStyleSheet(QString());
 }
-
-// ---- palette -------------------------------------------------------------------
 
 void TestQelTheme::paletteCoversEveryRole_data()
 {
@@ -586,22 +617,60 @@ void TestQelTheme::unstyledWidgetsFollowTheMode()
 
 // Applying the mode that is already installed restyles no widget: the
 // settings page re-selects the stored mode while the window is being built.
+// A switch restyles what shows at once and a hidden widget when it is shown,
+// before it paints, as a widget first styled in that mode looks.
 void TestQelTheme::applyTwiceRestylesNothing()
 {
     QelTheme::apply(*qApp, QelTheme::Dark);
-    QWidget widget;
-    widget.ensurePolished();
-    StyleChangeCounter counter;
-    widget.installEventFilter(&counter);
+    QWidget window;
+    window.resize(300, 200);
+    auto* shown = new QLabel(QStringLiteral("Servidores"), &window);
+    shown->setObjectName(QStringLiteral("SectionTitle"));
+    auto* hidden = new QGroupBox(QStringLiteral("Caminhos"), &window);
+    hidden->setGeometry(0, 40, 300, 160);
+    auto* inside = new QLabel(QStringLiteral("Pasta"), hidden);
+    inside->setGeometry(20, 40, 200, 30);
+    hidden->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    hidden->ensurePolished();
+    StyleChangeCounter shownCount;
+    StyleChangeCounter hiddenCount;
+    shown->installEventFilter(&shownCount);
+    hidden->installEventFilter(&hiddenCount);
     const QStyle* style = QApplication::style();
     QelTheme::apply(*qApp, QelTheme::Dark);
     QCOMPARE(QApplication::style(), style);
-    QCOMPARE(counter.count, 0);
+    QCOMPARE(shownCount.count, 0);
+    QCOMPARE(hiddenCount.count, 0);
+
     QelTheme::apply(*qApp, QelTheme::Light);
-    QVERIFY(counter.count > 0);
+    QVERIFY(shownCount.count > 0);
     QCOMPARE(QApplication::palette(), QelTheme::palette(QelTheme::Light));
-    QCOMPARE(qApp->styleSheet(), QelTheme::globalStyleSheet(QelTheme::Light));
-    widget.removeEventFilter(&counter);
+    QCOMPARE(shown->palette().color(QPalette::WindowText), QColor("#1D1D1F"));
+    QCOMPARE(shown->font().pixelSize(), 17);
+    const int before = shownCount.count;
+    QelTheme::apply(*qApp, QelTheme::Light);
+    QCOMPARE(shownCount.count, before);
+
+    hidden->show();
+    QVERIFY(hiddenCount.count > 0);
+    QCOMPARE(TestLook::pixel(hidden, QPoint(150, 100)), QColor("#FFFFFF"));
+    QCOMPARE(inside->palette().color(QPalette::WindowText), QColor("#1D1D1F"));
+
+    // The same box built in the light mode draws the same.
+    QWidget freshWindow;
+    freshWindow.resize(300, 200);
+    auto* fresh = new QGroupBox(QStringLiteral("Caminhos"), &freshWindow);
+    fresh->setGeometry(0, 40, 300, 160);
+    auto* freshInside = new QLabel(QStringLiteral("Pasta"), fresh);
+    freshInside->setGeometry(20, 40, 200, 30);
+    freshWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&freshWindow));
+    QCOMPARE(hidden->grab().toImage(), fresh->grab().toImage());
+
+    shown->removeEventFilter(&shownCount);
+    hidden->removeEventFilter(&hiddenCount);
     qApp->setStyleSheet(QString());
 }
 
