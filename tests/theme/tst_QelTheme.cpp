@@ -471,6 +471,7 @@ void TestQelTheme::applyReplacesWholeSheet()
     QWidget window;
     window.resize(400, 300);
     auto* mainWindow = new QMainWindow(&window);
+    mainWindow->setWindowFlags(Qt::Widget);
     mainWindow->setGeometry(0, 0, 400, 100);
     auto* box = new QGroupBox(QStringLiteral("Caminhos"), &window);
     box->setGeometry(0, 100, 400, 100);
@@ -496,7 +497,7 @@ void TestQelTheme::applyReplacesWholeSheet()
         QCOMPARE(title->palette().color(QPalette::WindowText), mode == QelTheme::Dark ? QColor("#ffffff") : QColor("#1D1D1F"));
         QCOMPARE(title->font().pixelSize(), mode == QelTheme::Dark ? 18 : 17);
         QCOMPARE(tabs->tabRect(0).width() > 0, true);
-        const QColor tabGround = TestLook::pixel(tabs, tabs->tabRect(1).center());
+        const QColor tabGround = TestLook::pixel(tabs, tabs->tabRect(1).topLeft() + QPoint(10, 3));
         QCOMPARE(tabGround, mode == QelTheme::Dark ? QColor("#252538") : QColor("#EBEBEF"));
     }
     qApp->setStyleSheet(QString());
