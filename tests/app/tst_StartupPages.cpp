@@ -9,6 +9,7 @@
 #include "ServerManager.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -51,6 +52,12 @@ QStringList shown(const QWidget* page)
             out << kind + QStringLiteral("%1 at %2").arg(list->count()).arg(list->currentRow());
             for (int r = 0; r < list->count(); ++r)
                 out << QStringLiteral("  ") + list->item(r)->text();
+        } else if (const auto* view = qobject_cast<const QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            out << kind + QStringLiteral("%1x%2").arg(model->rowCount()).arg(model->columnCount());
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    out << QStringLiteral("  %1,%2 %3").arg(r).arg(c).arg(model->index(r, c).data().toString());
         } else if (const auto* text = qobject_cast<const QTextEdit*>(w)) {
             out << kind + text->toPlainText();
         } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) {
@@ -106,6 +113,11 @@ private Q_SLOTS:
         QVERIFY(!builtAtOnce.findChild<MissionsEditorWidget*>()->findChildren<QWidget*>().isEmpty());
         QCOMPARE(hub->statusText(), builtAtOnce.statusText());
         QCOMPARE(hub->eventModel().blocks.size(), builtAtOnce.eventModel().blocks.size());
+        // The spawns (scanned ahead on a worker thread for the window) too.
+        QCOMPARE(hub->spawns().spawns.size(), builtAtOnce.spawns().spawns.size());
+        QVERIFY(hub->spawns().spawns.size() > 0);
+        for (int i = 0; i < hub->spawns().spawns.size(); ++i)
+            QCOMPARE(hub->spawns().spawns.at(i).startX, builtAtOnce.spawns().spawns.at(i).startX);
         QVERIFY(hub->eventModel().blocks.size() > 0);
 
         window.showPage(QStringLiteral("events"));
