@@ -1,5 +1,6 @@
 #include "ServerManager.h"
 
+#include "AccountModel.h"
 #include "AccountPanel.h"
 #include "ClientPanel.h"
 #include "ConfigEditor.h"
@@ -84,8 +85,11 @@ ServerManager::ServerManager(QWidget* parent)
     // merchants' spawns and the drop page's mob list.
     NpcSpawnCatalog::scanAhead(ps->gameServerPath());
     MobDropModel::scanMobsAhead(ps->gameServerPath());
+    // And the accounts page's list of accounts.
+    AccountModel::listAccountsAhead(ps->accountDir());
     setupUI();
     loadSettingsToPanels();
+    AccountModel::dropListAhead();
 }
 
 ServerManager::~ServerManager()
