@@ -5,7 +5,6 @@
 #include "GameToolsPanel.h"
 #include "MissionsEditorWidget.h"
 #include "NpcEventEditorWidget.h"
-#include "ServerEventsWidget.h"
 #include "ServerManager.h"
 
 #include <QAbstractButton>
@@ -103,7 +102,7 @@ private Q_SLOTS:
         ServerManager window;
         GameToolsPanel* hub = window.eventsHub();
         QWidget* const waiting[] = {hub->findChild<EventListWidget*>(), hub->findChild<NpcEventEditorWidget*>(),
-                                    hub->findChild<MissionsEditorWidget*>(), hub->findChild<ServerEventsWidget*>()};
+                                    hub->findChild<MissionsEditorWidget*>()};
         for (QWidget* section : waiting) {
             QVERIFY(section);
             QVERIFY2(section->findChildren<QWidget*>().isEmpty(), section->metaObject()->className());
@@ -127,6 +126,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&builtAtOnce));
         auto* stack = hub->findChild<QStackedWidget*>();
         auto* otherStack = builtAtOnce.findChild<QStackedWidget*>();
+        // The sections still waiting do not make the hub any smaller, so
+        // the window is laid out as it is with all of them built.
+        QCOMPARE(stack->minimumSizeHint(), otherStack->minimumSizeHint());
+        QCOMPARE(hub->minimumSizeHint(), builtAtOnce.minimumSizeHint());
         for (int section = 0; section < stack->count(); ++section) {
             hub->setNavIndex(section);
             builtAtOnce.setNavIndex(section);
