@@ -29,7 +29,13 @@ QStringList shown(const QWidget* page)
 {
     QStringList out;
     for (const QWidget* w : page->findChildren<QWidget*>()) {
-        const QString kind = QLatin1String(w->metaObject()->className()) + QStringLiteral(": ");
+        // The limits a page sets on its parts (tables fitted to their rows).
+        const QString kind = QStringLiteral("%1 [%2x%3..%4x%5]: ")
+                                 .arg(QLatin1String(w->metaObject()->className()))
+                                 .arg(w->minimumWidth())
+                                 .arg(w->minimumHeight())
+                                 .arg(w->maximumWidth())
+                                 .arg(w->maximumHeight());
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
             out << kind + label->text() + QLatin1Char(' ') + label->styleSheet();
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
