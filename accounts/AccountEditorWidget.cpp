@@ -11,9 +11,10 @@
 #include "QelTheme.h"
 #include "SkillCatalog.h"
 #include "SkillTreeLayout.h"
-#include "WheelGuard.h"
+#include "FormFields.h"
 
 #include <QFormLayout>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,16 +40,6 @@ enum Column { SlotCol = 0, IdCol, NameCol, Ef1Col, V1Col, Ef2Col, V2Col, Ef3Col,
 // The seven editable cells, in the order of AccountFormReader::itemColumnNames.
 const int kEditableColumns[7] = {IdCol, Ef1Col, V1Col, Ef2Col, V2Col, Ef3Col, V3Col};
 
-QSpinBox* makeSpin(QWidget* parent, int min, int max, const QString& accessibleName)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setRange(min, max);
-    QelTheme::styleSpinBox(spin);
-    WheelGuard::install(spin);
-    spin->setAccessibleName(accessibleName);
-    return spin;
-}
-
 QLineEdit* makeEdit(QWidget* parent, int maxLength, const QString& accessibleName)
 {
     auto* edit = new QLineEdit(parent);
@@ -57,23 +48,6 @@ QLineEdit* makeEdit(QWidget* parent, int maxLength, const QString& accessibleNam
         edit->setMaxLength(maxLength);
     edit->setAccessibleName(accessibleName);
     return edit;
-}
-
-QPushButton* makeButton(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setStyleSheet(style);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-// A cell's text as an integer of the 32-bit range; ok false otherwise.
-int cellInt(const QTableWidgetItem* item, bool* ok)
-{
-    *ok = false;
-    if (!item)
-        return 0;
-    return item->text().trimmed().toInt(ok);
 }
 
 } // namespace
@@ -92,11 +66,11 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
 
     const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
     auto* buttons = new QHBoxLayout;
-    auto* refreshButton = makeButton(QStringLiteral("Atualizar lista"), secondary, this);
-    auto* reloadButton = makeButton(QStringLiteral("Recarregar conta"), secondary, this);
-    auto* saveButton = makeButton(QStringLiteral("Salvar conta"), QelTheme::accentButtonStyle(QStringLiteral("#50b86c")), this);
-    auto* pickButton = makeButton(QStringLiteral("Buscar item"), secondary, this);
-    auto* clearButton = makeButton(QStringLiteral("Limpar item"), secondary, this);
+    auto* refreshButton = FormFields::button(QStringLiteral("Atualizar lista"), secondary, this);
+    auto* reloadButton = FormFields::button(QStringLiteral("Recarregar conta"), secondary, this);
+    auto* saveButton = FormFields::button(QStringLiteral("Salvar conta"), QelTheme::accentButtonStyle(QStringLiteral("#50b86c")), this);
+    auto* pickButton = FormFields::button(QStringLiteral("Buscar item"), secondary, this);
+    auto* clearButton = FormFields::button(QStringLiteral("Limpar item"), secondary, this);
     for (QPushButton* b : {refreshButton, reloadButton, saveButton, pickButton, clearButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -182,9 +156,9 @@ QWidget* AccountEditorWidget::buildAccountTab()
     passwordEdit = makeEdit(page, AccountFormReader::kPasswordMaxLength, QStringLiteral("Senha"));
     passwordEdit->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Senha"), passwordEdit);
-    cashSpin = makeSpin(page, AccountFormReader::kCashMin, AccountFormReader::kCashMax, QStringLiteral("Cash"));
+    cashSpin = FormFields::spinBox(page, AccountFormReader::kCashMin, AccountFormReader::kCashMax, QStringLiteral("Cash"));
     form->addRow(QStringLiteral("Cash"), cashSpin);
-    bankGoldSpin = makeSpin(page, AccountFormReader::kCashMin, AccountFormReader::kCashMax, QStringLiteral("Gold banco"));
+    bankGoldSpin = FormFields::spinBox(page, AccountFormReader::kCashMin, AccountFormReader::kCashMax, QStringLiteral("Gold banco"));
     form->addRow(QStringLiteral("Gold banco"), bankGoldSpin);
     return page;
 }
@@ -205,9 +179,9 @@ QWidget* AccountEditorWidget::buildCharacterTab(int slot)
     const int attributeMax = AccountFormReader::kAttributeMax;
     w.name = makeEdit(page, AccountFormReader::kNameMaxLength, prefix + QStringLiteral("Nome"));
     form->addRow(QStringLiteral("Nome"), w.name);
-    w.level = makeSpin(page, 0, positiveMax, prefix + QStringLiteral("Level"));
+    w.level = FormFields::spinBox(page, 0, positiveMax, prefix + QStringLiteral("Level"));
     form->addRow(QStringLiteral("Level"), w.level);
-    w.gold = makeSpin(page, 0, positiveMax, prefix + QStringLiteral("Gold"));
+    w.gold = FormFields::spinBox(page, 0, positiveMax, prefix + QStringLiteral("Gold"));
     form->addRow(QStringLiteral("Gold"), w.gold);
     w.exp = makeEdit(page, 0, prefix + QStringLiteral("Exp"));
     form->addRow(QStringLiteral("Exp"), w.exp);
@@ -224,7 +198,7 @@ QWidget* AccountEditorWidget::buildCharacterTab(int slot)
     };
     for (const auto& n : numbers) {
         const QString label = QLatin1String(n.label);
-        *n.spin = makeSpin(page, 0, n.max, prefix + label);
+        *n.spin = FormFields::spinBox(page, 0, n.max, prefix + label);
         form->addRow(label, *n.spin);
     }
     scroll->setWidget(page);
@@ -244,14 +218,14 @@ QWidget* AccountEditorWidget::buildCharacterTab(int slot)
 
 QTableWidget* AccountEditorWidget::makeItemTable(int rows, const QString& objectName)
 {
-    auto* table = new QTableWidget(rows, ColumnCount, this);
+    QTableWidget* table = FormFields::table(
+        this,
+        {QStringLiteral("Slot"), QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("EF1 (cód)"),
+         QStringLiteral("V1"), QStringLiteral("EF2 (cód)"), QStringLiteral("V2"), QStringLiteral("EF3 (cód)"),
+         QStringLiteral("V3")},
+        rows);
     table->setObjectName(objectName);
-    table->setHorizontalHeaderLabels({QStringLiteral("Slot"), QStringLiteral("ID"), QStringLiteral("Nome"),
-                                      QStringLiteral("EF1 (cód)"), QStringLiteral("V1"), QStringLiteral("EF2 (cód)"),
-                                      QStringLiteral("V2"), QStringLiteral("EF3 (cód)"), QStringLiteral("V3")});
-    table->verticalHeader()->hide();
     table->setAlternatingRowColors(true);
-    table->horizontalHeader()->setStretchLastSection(true);
     // "Slot" gets at least the room its header needs.
     table->setColumnWidth(SlotCol, std::max(42, table->horizontalHeader()->sectionSizeHint(SlotCol)));
     table->setColumnWidth(IdCol, 56);
@@ -361,39 +335,40 @@ void AccountEditorWidget::loadAccount(const QString& name)
 void AccountEditorWidget::fillFromModel()
 {
     ensureTabs();
-    updating = true;
-    const AccountForm form = AccountFormReader::formFromModel(model);
-    passwordEdit->setText(form.password);
-    userLabel->setText(model.name.isEmpty() ? QStringLiteral("-") : model.name);
-    cashSpin->setValue(form.cash);
-    bankGoldSpin->setValue(form.bankGold);
-    refreshItemTable(bankTable, model.bank);
+    {
+        const QScopedValueRollback<bool> guard(updating, true);
+        const AccountForm form = AccountFormReader::formFromModel(model);
+        passwordEdit->setText(form.password);
+        userLabel->setText(model.name.isEmpty() ? QStringLiteral("-") : model.name);
+        cashSpin->setValue(form.cash);
+        bankGoldSpin->setValue(form.bankGold);
+        refreshItemTable(bankTable, model.bank);
 
-    const int count = std::min(int(characterWidgets.size()), int(model.characters.size()));
-    for (int c = 0; c < count; ++c) {
-        const AccountCharacter& ch = model.characters.at(c);
-        const AccountFormCharacter& f = form.characters.at(c);
-        CharacterWidgets& w = characterWidgets[c];
-        w.name->setText(f.name);
-        w.level->setValue(f.level);
-        w.gold->setValue(f.gold);
-        w.exp->setText(f.exp);
-        w.strength->setValue(f.strength);
-        w.intelligence->setValue(f.intelligence);
-        w.dexterity->setValue(f.dexterity);
-        w.constitution->setValue(f.constitution);
-        w.attack->setValue(f.attack);
-        w.defense->setValue(f.defense);
-        w.hp->setValue(f.hp);
-        w.maxHp->setValue(f.maxHp);
-        refreshItemTable(w.equip, ch.equip);
-        refreshItemTable(w.inventory, ch.inventory);
-        w.skills->load(f);
-        updateSkillClassHint(c);
-        const QString title = ch.name.trimmed();
-        characterTabs->setTabText(c, title.isEmpty() ? QStringLiteral("Char %1").arg(c) : title);
+        const int count = std::min(int(characterWidgets.size()), int(model.characters.size()));
+        for (int c = 0; c < count; ++c) {
+            const AccountCharacter& ch = model.characters.at(c);
+            const AccountFormCharacter& f = form.characters.at(c);
+            CharacterWidgets& w = characterWidgets[c];
+            w.name->setText(f.name);
+            w.level->setValue(f.level);
+            w.gold->setValue(f.gold);
+            w.exp->setText(f.exp);
+            w.strength->setValue(f.strength);
+            w.intelligence->setValue(f.intelligence);
+            w.dexterity->setValue(f.dexterity);
+            w.constitution->setValue(f.constitution);
+            w.attack->setValue(f.attack);
+            w.defense->setValue(f.defense);
+            w.hp->setValue(f.hp);
+            w.maxHp->setValue(f.maxHp);
+            refreshItemTable(w.equip, ch.equip);
+            refreshItemTable(w.inventory, ch.inventory);
+            w.skills->load(f);
+            updateSkillClassHint(c);
+            const QString title = ch.name.trimmed();
+            characterTabs->setTabText(c, title.isEmpty() ? QStringLiteral("Char %1").arg(c) : title);
+        }
     }
-    updating = false;
     // What a save compares with: the widgets as filled, with their ranges.
     filled = formFromUi();
 }
@@ -402,26 +377,27 @@ void AccountEditorWidget::clearAccountView()
 {
     if (!mainTabs)
         return; // nothing shown yet
-    updating = true;
-    passwordEdit->clear();
-    userLabel->setText(QStringLiteral("-"));
-    cashSpin->setValue(0);
-    bankGoldSpin->setValue(0);
-    bankTable->clearContents();
-    for (int c = 0; c < characterWidgets.size(); ++c) {
-        CharacterWidgets& w = characterWidgets[c];
-        w.name->clear();
-        w.exp->clear();
-        for (QSpinBox* spin : {w.level, w.gold, w.strength, w.intelligence, w.dexterity, w.constitution, w.attack,
-                               w.defense, w.hp, w.maxHp})
-            spin->setValue(0);
-        w.equip->clearContents();
-        w.inventory->clearContents();
-        w.skills->clear();
-        updateSkillClassHint(c);
-        characterTabs->setTabText(c, QStringLiteral("Char %1").arg(c));
+    {
+        const QScopedValueRollback<bool> guard(updating, true);
+        passwordEdit->clear();
+        userLabel->setText(QStringLiteral("-"));
+        cashSpin->setValue(0);
+        bankGoldSpin->setValue(0);
+        bankTable->clearContents();
+        for (int c = 0; c < characterWidgets.size(); ++c) {
+            CharacterWidgets& w = characterWidgets[c];
+            w.name->clear();
+            w.exp->clear();
+            for (QSpinBox* spin : {w.level, w.gold, w.strength, w.intelligence, w.dexterity, w.constitution, w.attack,
+                                   w.defense, w.hp, w.maxHp})
+                spin->setValue(0);
+            w.equip->clearContents();
+            w.inventory->clearContents();
+            w.skills->clear();
+            updateSkillClassHint(c);
+            characterTabs->setTabText(c, QStringLiteral("Char %1").arg(c));
+        }
     }
-    updating = false;
     filled = formFromUi();
 }
 
@@ -429,8 +405,7 @@ void AccountEditorWidget::refreshItemTable(QTableWidget* table, const QList<Acco
 {
     if (!table)
         return;
-    const bool wasUpdating = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     table->setRowCount(int(slotList.size()));
     for (int r = 0; r < slotList.size(); ++r) {
         const AccountItemSlot& s = slotList.at(r);
@@ -454,7 +429,6 @@ void AccountEditorWidget::refreshItemTable(QTableWidget* table, const QList<Acco
             cell(kEditableColumns[k], texts.at(k), true);
         applyEffectCellTooltips(table, r);
     }
-    updating = wasUpdating;
 }
 
 void AccountEditorWidget::applyEffectCellTooltips(QTableWidget* table, int row)
@@ -466,7 +440,7 @@ void AccountEditorWidget::applyEffectCellTooltips(QTableWidget* table, int row)
         if (!item)
             continue;
         bool ok = false;
-        const int code = cellInt(item, &ok);
+        const int code = FormFields::cellNumber(item, &ok);
         item->setToolTip(ok && code > 0 ? itemCatalog->registry.describeDetailed(code, 0) : QString());
     }
 }
@@ -482,16 +456,14 @@ void AccountEditorWidget::onItemCellChanged(int row, int column)
         return;
     if (column == IdCol) {
         bool ok = false;
-        const int id = cellInt(table->item(row, IdCol), &ok);
+        const int id = FormFields::cellNumber(table->item(row, IdCol), &ok);
         if (QTableWidgetItem* name = table->item(row, NameCol)) {
-            updating = true;
+            const QScopedValueRollback<bool> guard(updating, true);
             name->setText(ok && id > 0 ? itemCatalog->itemLabel(id) : QStringLiteral("-"));
-            updating = false;
         }
     } else if (column == Ef1Col || column == Ef2Col || column == Ef3Col) {
-        updating = true;
+        const QScopedValueRollback<bool> guard(updating, true);
         applyEffectCellTooltips(table, row);
-        updating = false;
     }
 }
 
@@ -534,11 +506,10 @@ void AccountEditorWidget::onPickItem()
     QTableWidgetItem* idItem = table->item(row, IdCol);
     if (!idItem)
         return; // no account loaded yet: the row has no cells
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     idItem->setText(QString::number(dialog.selectedId));
     if (QTableWidgetItem* name = table->item(row, NameCol))
         name->setText(itemCatalog->itemLabel(dialog.selectedId));
-    updating = false;
 }
 
 void AccountEditorWidget::onClearItem()
@@ -549,13 +520,12 @@ void AccountEditorWidget::onClearItem()
     const int row = table->currentRow();
     if (row < 0)
         return;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     for (int column = IdCol; column < ColumnCount; ++column) {
         if (QTableWidgetItem* item = table->item(row, column))
             item->setText(column == NameCol ? QStringLiteral("-") : QStringLiteral("0"));
     }
     applyEffectCellTooltips(table, row);
-    updating = false;
 }
 
 // ------------------------------------------------------------------ read back and save

@@ -2,16 +2,17 @@
 
 #include "AccountEditorWidget.h"
 #include "AccountFormCharacter.h"
+#include "FormFields.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
 #include "SkillCatalog.h"
 #include "SkillTreeLayout.h"
-#include "WheelGuard.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -24,17 +25,7 @@ constexpr int kClassCount = 4;
 constexpr int kLineagesPerClass = 3;
 constexpr int kClassSkills = 96;
 constexpr int kSkillsPerClass = 24;
-constexpr int kBarColumns = 4;
-
-QSpinBox* makeBarSpin(QWidget* parent, const QString& accessibleName)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setRange(-1, 255);
-    QelTheme::styleSpinBox(spin);
-    WheelGuard::install(spin);
-    spin->setAccessibleName(accessibleName);
-    return spin;
-}
+constexpr int kBarColumns = 8;
 
 // A group box holding count spin boxes, kBarColumns to a row.
 QGroupBox* makeBarGroup(const QString& title, int count, const QString& namePrefix, QWidget* parent,
@@ -42,8 +33,9 @@ QGroupBox* makeBarGroup(const QString& title, int count, const QString& namePref
 {
     auto* group = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(0, 0, 0, 0);
     for (int k = 0; k < count; ++k) {
-        QSpinBox* spin = makeBarSpin(group, QStringLiteral("%1 %2").arg(namePrefix).arg(k));
+        QSpinBox* spin = FormFields::spinBox(group, -1, 255, QStringLiteral("%1 %2").arg(namePrefix).arg(k));
         grid->addWidget(spin, k / kBarColumns, k % kBarColumns);
         spins->append(spin);
     }
@@ -56,8 +48,13 @@ AccountSkillsTab::AccountSkillsTab(int slot, QWidget* parent)
     : QScrollArea(parent)
 {
     setWidgetResizable(true);
+    // The page follows the tab's width: long skill names are cut in their
+    // column (their tool tip tells them whole) instead of widening the page,
+    // which scrolled sideways and cut the hint.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
 
     hint = new QLabel(QStringLiteral("Classe: carregue uma conta para detectar pelo rosto (equip slot 0)."), page);
     hint->setWordWrap(true);
@@ -73,6 +70,7 @@ AccountSkillsTab::AccountSkillsTab(int slot, QWidget* parent)
     for (int j = 0; j < kClassCount; ++j) {
         auto* classPage = new QWidget(classTabs);
         auto* classLayout = new QVBoxLayout(classPage);
+        classLayout->setContentsMargins(6, 0, 6, 6);
         for (int k = 0; k < kLineagesPerClass; ++k) {
             const SkillLineage& line = SkillTreeLayout::lineage(j, k);
             auto* group = new QGroupBox(QStringLiteral("%1 (%2-%3)")
@@ -81,8 +79,12 @@ AccountSkillsTab::AccountSkillsTab(int slot, QWidget* parent)
                                             .arg(line.lastSkillId),
                                         classPage);
             auto* grid = new QGridLayout(group);
+            // Rows as close as the check boxes allow: more skills in view.
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->setVerticalSpacing(2);
             for (int s = line.firstSkillId; s <= line.lastSkillId; ++s) {
                 auto* box = new QCheckBox(group);
+                box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 box->setAccessibleName(QStringLiteral("Char %1 skill %2").arg(slot).arg(s));
                 const int n = s - line.firstSkillId;
                 grid->addWidget(box, n / 2, n % 2);
@@ -99,9 +101,12 @@ AccountSkillsTab::AccountSkillsTab(int slot, QWidget* parent)
 
     auto* sephira = new QGroupBox(QStringLiteral("Sephira / Celestial (96-102)"), page);
     auto* sephiraGrid = new QGridLayout(sephira);
+    sephiraGrid->setContentsMargins(0, 0, 0, 0);
+    sephiraGrid->setVerticalSpacing(2);
     for (int k = 0; k < int(std::size(AccountEditorWidget::kSephirSkillIds)); ++k) {
         const int id = AccountEditorWidget::kSephirSkillIds[k];
         auto* box = new QCheckBox(sephira);
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         box->setAccessibleName(QStringLiteral("Char %1 skill %2").arg(slot).arg(id));
         sephiraGrid->addWidget(box, k / 2, k % 2);
         sephiraBoxes.append(box);
@@ -130,9 +135,14 @@ void AccountSkillsTab::relabel(const ItemCatalog* items, const SkillCatalog* ski
             extra = QStringLiteral("Livro %1: %2").arg(book).arg(items->itemLabel(book));
         }
         box->setText(SkillTreeLayout::formatSkillLabel(s, name, extra));
+        box->setToolTip(box->text());
     }
     for (int k = 0; k < sephiraBoxes.size(); ++k)
-        sephiraBoxes.at(k)->setText(AccountEditorWidget::sephiraSkillLabel(AccountEditorWidget::kSephirSkillIds[k], skills));
+    {
+        QCheckBox* box = sephiraBoxes.at(k);
+        box->setText(AccountEditorWidget::sephiraSkillLabel(AccountEditorWidget::kSephirSkillIds[k], skills));
+        box->setToolTip(box->text());
+    }
 }
 
 void AccountSkillsTab::setHint(const QString& text)
@@ -159,12 +169,13 @@ QCheckBox* AccountSkillsTab::skillBox(int skillId) const
 
 void AccountSkillsTab::load(const AccountFormCharacter& form)
 {
-    syncing = true;
-    for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
-        if (QCheckBox* box = skillBox(s))
-            box->setChecked(form.skills.value(s, false));
+    {
+        const QScopedValueRollback<bool> guard(syncing, true);
+        for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
+            if (QCheckBox* box = skillBox(s))
+                box->setChecked(form.skills.value(s, false));
+        }
     }
-    syncing = false;
     for (int k = 0; k < barSpins.size(); ++k)
         barSpins.at(k)->setValue(form.skillBar.value(k, -1));
     for (int k = 0; k < mobSpins.size(); ++k)
@@ -173,12 +184,13 @@ void AccountSkillsTab::load(const AccountFormCharacter& form)
 
 void AccountSkillsTab::clear()
 {
-    syncing = true;
-    for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
-        if (QCheckBox* box = skillBox(s))
-            box->setChecked(false);
+    {
+        const QScopedValueRollback<bool> guard(syncing, true);
+        for (int s = 0; s < AccountFormCharacter::kSkillCount; ++s) {
+            if (QCheckBox* box = skillBox(s))
+                box->setChecked(false);
+        }
     }
-    syncing = false;
     for (QSpinBox* spin : barSpins)
         spin->setValue(0);
     for (QSpinBox* spin : mobSpins)
@@ -207,11 +219,10 @@ void AccountSkillsTab::onSkillToggled(int skillId, bool on)
     if (syncing)
         return;
     // The class skills of the four classes that share this bit follow.
-    syncing = true;
+    const QScopedValueRollback<bool> guard(syncing, true);
     for (int s = skillId % kSkillsPerClass; s < kClassSkills; s += kSkillsPerClass) {
         QCheckBox* box = skillBoxes.value(s);
         if (s != skillId && box)
             box->setChecked(on);
     }
-    syncing = false;
 }

@@ -1,5 +1,6 @@
 #include "PathPickerRow.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +16,7 @@ PathPickerRow::PathPickerRow(const QString& label, bool pickDirectory, QWidget* 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* caption = new QLabel(label, this);
+    caption = new QLabel(label, this);
     caption->setMinimumWidth(140);
     caption->setStyleSheet(QStringLiteral("font-weight: 600;"));
 
@@ -43,6 +44,21 @@ void PathPickerRow::setPath(const QString& path)
 QString PathPickerRow::path() const
 {
     return pathEdit->text().trimmed();
+}
+
+int PathPickerRow::captionWidthHint() const
+{
+    // The label is bold by its own sheet: measured in that weight, whether
+    // or not it was styled yet.
+    QFont bold = caption->font();
+    bold.setWeight(QFont::DemiBold);
+    const int text = QFontMetrics(bold).horizontalAdvance(caption->text()) + 2 * caption->margin() + 4;
+    return qMax(caption->minimumWidth(), text);
+}
+
+void PathPickerRow::setCaptionWidth(int width)
+{
+    caption->setFixedWidth(width);
 }
 
 void PathPickerRow::onBrowse()

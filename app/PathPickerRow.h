@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 
 // One path row of the settings page: a label, the path field and a browse
@@ -16,6 +17,11 @@ public:
     void setPath(const QString& path);
     // The field's text without surrounding white space.
     QString path() const;
+    // The width the label needs for its text (at least its minimum of 140),
+    // and the width it is given: the rows of one page share the widest, so
+    // their path fields start at the same place.
+    int captionWidthHint() const;
+    void setCaptionWidth(int width);
 
 Q_SIGNALS:
     void pathChanged(const QString& path);
@@ -24,6 +30,7 @@ public Q_SLOTS:
     void onBrowse();
 
 private:
+    QLabel* caption = nullptr;
     QLineEdit* pathEdit = nullptr;
     bool pickDirectory = false;
 };

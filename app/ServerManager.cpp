@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -189,9 +190,11 @@ void ServerManager::setupUI()
     pageParking = std::make_unique<QWidget>();
     QWidget* const parking = pageParking.get();
 
-    // Servers page. Two cards need more height than the window has at its
-    // start and minimum sizes, so the cards scroll below the page's title and
-    // buttons: each card keeps at least what its contents need.
+    // Servers page. Where the page is wide enough for both, the two cards
+    // stand side by side: one above the other they need more height than the
+    // window has, and their logs would show a handful of lines. Otherwise
+    // the DataServer card is above the GameServer card, and they scroll below
+    // the page's title and buttons: each card keeps what its contents need.
     auto* serversPage = new QWidget(pageStack->widget(0));
     auto* serversLayout = new QVBoxLayout(serversPage);
     serversLayout->setContentsMargins(20, 20, 20, 12);
@@ -229,6 +232,9 @@ void ServerManager::setupUI()
     splitter->setSizes({360, 360});
     serversScroll->setWidget(splitter);
     serversLayout->addWidget(serversScroll, 1);
+    serversSplitter = splitter;
+    serversView = serversScroll->viewport();
+    serversView->installEventFilter(this);
 
     // The other pages, in the order they are built. They read their data
     // now; the widgets of the pages that can wait are built when first shown.
@@ -270,9 +276,14 @@ void ServerManager::setupUI()
     // General log.
     auto* logGroup = new QGroupBox(QStringLiteral("Log geral"), rightColumn);
     auto* logLayout = new QVBoxLayout(logGroup);
+    // The group's own padding is its margin: the height goes to the lines.
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->setSpacing(6);
     logView = new QTextEdit(logGroup);
+    logView->setObjectName(QStringLiteral("generalLog"));
     logView->setReadOnly(true);
-    logView->setMinimumHeight(90);
+    // Every page leaves the log at least this much: six lines or more.
+    logView->setMinimumHeight(kLogMinimumHeight);
     logView->setMaximumHeight(150);
     logView->setStyleSheet(QelTheme::logViewStyle());
     logView->document()->setMaximumBlockCount(kLogBlockLimit);
@@ -309,6 +320,12 @@ void ServerManager::setupUI()
     connect(editIps, &QPushButton::clicked, this, &ServerManager::onEditIps);
     connect(rescan, &QPushButton::clicked, this, &ServerManager::onRescan);
     connect(clearLog, &QPushButton::clicked, logView, &QTextEdit::clear);
+    // Following the newest line also across resizes: a lower view keeps its
+    // top line, which would leave the newest ones below the fold.
+    connect(logView->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (autoScrollCheck->isChecked())
+            logView->verticalScrollBar()->setValue(maximum);
+    });
     for (int i = 0; i < 9; ++i)
         connect(*navs[i], &QPushButton::clicked, this, [this, i] { selectPage(i); });
 
@@ -514,6 +531,20 @@ void ServerManager::onEditIps()
     }
     ConfigEditor editor(info, this);
     editor.exec();
+}
+
+bool ServerManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == serversView && event->type() == QEvent::Resize && serversSplitter) {
+        const int side = dataServerPanel->minimumSizeHint().width() + gameServerPanel->minimumSizeHint().width()
+                         + serversSplitter->handleWidth();
+        const Qt::Orientation wanted = serversView->width() >= side ? Qt::Horizontal : Qt::Vertical;
+        if (serversSplitter->orientation() != wanted) {
+            serversSplitter->setOrientation(wanted);
+            serversSplitter->setSizes({1000, 1000});
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ServerManager::closeEvent(QCloseEvent* event)

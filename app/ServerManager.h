@@ -14,6 +14,7 @@ class ItemEditorPage;
 class ItemsUnifiedPage;
 class QCheckBox;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTextEdit;
 class ServerPanel;
@@ -40,11 +41,14 @@ public:
     GameToolsPanel* eventsHub() const { return gameToolsPanel; }
     SettingsPage* settings() const { return settingsPage; }
     QTextEdit* generalLog() const { return logView; }
+    QCheckBox* autoScroll() const { return autoScrollCheck; }
     // The stack holds one frame per page; a page sits in its frame from the
     // first time it is shown.
     QStackedWidget* pages() const { return pageStack; }
     QWidget* page(int index) const;
     static constexpr int kPageCount = 9;
+    // The general log's least height, on every page and at every size.
+    static constexpr int kLogMinimumHeight = 120;
     QPushButton* navButton(int index) const;
 
     // Grace for a server stopped while the window goes away (terminate, then kill).
@@ -55,6 +59,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Lays the server cards side by side where the page is wide enough.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public Q_SLOTS:
     void onStartAll();
@@ -86,6 +92,8 @@ private:
     SkillEditorPage* skillEditorPage = nullptr;
     ItemEditorPage* itemEditorPage = nullptr;
     DockerPanel* dockerPanel = nullptr;
+    QSplitter* serversSplitter = nullptr;
+    QWidget* serversView = nullptr;
     QStackedWidget* pageStack = nullptr;
     QPushButton* navServers = nullptr;
     QPushButton* navAccounts = nullptr;

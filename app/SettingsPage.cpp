@@ -101,6 +101,16 @@ void SettingsPage::setupUi()
     gameServerPathRow = addRow(studioBox, studioLayout, "gameServerPathRow", QStringLiteral("Pasta GameServer"), true);
     column->addWidget(studioBox);
 
+    // Every path field starts where the widest label ends.
+    const QList<PathPickerRow*> rows = {releaseRootRow,       dataServerBinRow, dataServerDirRow, gameServerBinRow,
+                                        gameServerDirRow,     accountCreaterBinRow, accountDirRow, clientExeRow,
+                                        winePathRow,          gameServerPathRow};
+    int captionWidth = 0;
+    for (PathPickerRow* r : rows)
+        captionWidth = qMax(captionWidth, r->captionWidthHint());
+    for (PathPickerRow* r : rows)
+        r->setCaptionWidth(captionWidth);
+
     auto* lookBox = new QGroupBox(QStringLiteral("Aparência"), content);
     auto* lookLayout = new QHBoxLayout(lookBox);
     lookLayout->addWidget(new QLabel(QStringLiteral("Tema:"), lookBox));

@@ -7,7 +7,8 @@
 // - the page's whole reload (scan, gameconfig.txt, BlockDropItem.txt and the
 //   mob list filled);
 // - the mob filter, one keystroke at a time, from the new text until the
-//   page has painted what changed (median and worst);
+//   page has painted what changed (median and worst), typed after the field
+//   took the focus;
 // and one mob load and the gameconfig.txt drop section.
 // Runs offscreen; QEL_BENCH_RUNS sets the number of runs (default 11).
 #include <QApplication>
@@ -148,6 +149,16 @@ int main(int argc, char** argv)
         << " ms, mediana de " << runs << ' ' << median(scans) << " ms, pior " << worst(scans) << " ms\n";
 
     {
+        QList<double> builds;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            t.start();
+            DropManagerWidget page;
+            builds << ms(t);
+        }
+        out << "pagina Drop, construir: primeira " << builds.first() << " ms, mediana " << median(builds) << " ms\n";
+    }
+    {
         DropManagerWidget page;
         page.resize(1100, 700);
         page.setGameServerPath(gameServer);
@@ -165,6 +176,11 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         page.repaint();
         QLineEdit* field = page.findChild<QLineEdit*>();
+        // The operator clicks into the field before typing.
+        page.activateWindow();
+        QApplication::setActiveWindow(&page);
+        field->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
         const QStringList texts{QStringLiteral("lobo"), QStringLiteral("lv 12"), QStringLiteral("cinzento"),
                                 QStringLiteral("zzz"), QStringLiteral("★"), QStringLiteral("e")};
         QList<double> first = keystrokes(&page, field, texts);

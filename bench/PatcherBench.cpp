@@ -1,10 +1,18 @@
 // Downloads one large file from python's http.server on the loopback
-// interface with the launcher's patcher and, in the same run, with curl -o
-// (when curl is installed), and prints both throughputs and the patcher
-// process's peak memory.
-//   qel_bench_patcher [MiB]   (default 512)
+// interface, in the same run and several times each, with:
+//   - curl -o                (writes, never syncs)
+//   - curl -o, then fsync    (the same durability as the patcher's commit)
+//   - the launcher's patcher without and with a sha256 in the manifest
+// and prints the medians, their ratios, SHA-256 alone on this machine and
+// how much the patcher grew the process's peak memory.
+//   qel_bench_patcher [MiB] [FOLDER] [ROUNDS]   (default 512, the temp folder, 5)
+// FOLDER holds the served file and the downloads: a disk folder, or /dev/shm
+// for tmpfs. Build it as Release, e.g.
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_TESTS=OFF
+//   cmake --build build-rel --target qel_bench_patcher
 #include "LauncherSettings.h"
 #include "PatchManager.h"
+#include "Sha256Stream.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -23,8 +31,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 QTextStream out(stdout);
@@ -34,6 +46,21 @@ double peakMiB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+QString fileSystemOf(const QString& path)
+{
+    struct statfs fs {};
+    if (statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return QStringLiteral("?");
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x01021994: return QStringLiteral("tmpfs");
+    case 0xEF53: return QStringLiteral("ext2/3/4");
+    case 0x58465342: return QStringLiteral("xfs");
+    case 0x9123683E: return QStringLiteral("btrfs");
+    case 0x794C7630: return QStringLiteral("overlay");
+    default: return QStringLiteral("0x%1").arg(static_cast<unsigned long>(fs.f_type), 0, 16);
+    }
 }
 
 bool writeBigFile(const QString& path, qint64 bytes, QString* digest)
@@ -81,9 +108,32 @@ int startServer(QProcess* server, const QString& folder)
     return 0;
 }
 
+// One curl -o of the file, with an fsync of the written file when `durable`;
+// returns the seconds it took, or a negative value.
+double runCurl(const QString& curl, const QString& url, const QString& target, qint64 bytes, bool durable)
+{
+    QFile::remove(target);
+    QProcess p;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(curl, {"-s", "-o", target, url});
+    p.waitForFinished(-1);
+    if (durable) {
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0)
+            return -1;
+        ::close(fd);
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const bool ok = p.exitCode() == 0 && QFileInfo(target).size() == bytes;
+    QFile::remove(target);
+    return ok ? seconds : -1;
+}
+
 // One check of the patcher; returns the seconds it took, or a negative value.
 double runPatcher(const QString& base, const QString& client, QString* message)
 {
+    QFile::remove(QDir(client).filePath(QStringLiteral("big.bin")));
     PatchManager pm;
     pm.clientDir = client;
     pm.baseUrl = base;
@@ -99,7 +149,25 @@ double runPatcher(const QString& base, const QString& client, QString* message)
     pm.checkAndUpdate();
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    QFile::remove(QDir(client).filePath(QStringLiteral("big.bin")));
     return ok ? seconds : -1;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+QString runs(const QList<double>& values)
+{
+    QStringList parts;
+    for (double v : values)
+        parts << QString::number(v, 'f', 2);
+    return parts.join(QLatin1Char(' '));
 }
 }
 
@@ -112,13 +180,20 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 512;
     const qint64 bytes = mib * 1024 * 1024;
+    const QString where = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
+    const int rounds = argc > 3 ? qMax(1, QByteArray(argv[3]).toInt()) : 5;
 
-    QTemporaryDir work;
+    QTemporaryDir work(QDir(where).filePath(QStringLiteral("qel-bench-patcher-XXXXXX")));
+    if (!work.isValid()) {
+        out << "nao foi possivel criar uma pasta em " << where << '\n';
+        return 1;
+    }
     const QString served = work.filePath(QStringLiteral("served"));
     const QString client = work.filePath(QStringLiteral("client"));
     QDir().mkpath(served);
     QDir().mkpath(client);
     QString digest;
+    out << "Pasta: " << work.path() << " (" << fileSystemOf(work.path()) << ")\n";
     out << "Gerando " << mib << " MiB...\n" << Qt::flush;
     if (!writeBigFile(QDir(served).filePath(QStringLiteral("big.bin")), bytes, &digest)) {
         out << "falha ao gerar o arquivo\n";
@@ -149,51 +224,81 @@ int main(int argc, char** argv)
     const double before = peakMiB();
     out << "Servidor: " << base << "  pico de memoria antes: " << QString::number(before, 'f', 1) << " MiB\n";
 
-    double curlSeconds = -1;
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (!curl.isEmpty()) {
-        QProcess p;
+    const QString curlTarget = work.filePath(QStringLiteral("curl.bin"));
+    QList<double> curlPlain, curlDurable, plain, hashed;
+    QString message;
+    bool failed = false;
+    // Interleaved rounds: a slower moment of the machine touches every road.
+    for (int round = 1; round <= rounds; ++round) {
+        if (!curl.isEmpty()) {
+            curlPlain << runCurl(curl, base + QStringLiteral("big.bin"), curlTarget, bytes, false);
+            curlDurable << runCurl(curl, base + QStringLiteral("big.bin"), curlTarget, bytes, true);
+        }
+        plain << runPatcher(base + QStringLiteral("plain"), client, &message);
+        if (plain.last() < 0) {
+            out << "patcher (sem sha256): " << message << '\n';
+            failed = true;
+        }
+        hashed << runPatcher(base + QStringLiteral("digest"), client, &message);
+        if (hashed.last() < 0) {
+            out << "patcher (com sha256): " << message << '\n';
+            failed = true;
+        }
+        out << "rodada " << round << '/' << rounds << " feita\n" << Qt::flush;
+    }
+    const double after = peakMiB();
+
+    // SHA-256 alone, on data already in memory.
+    double hashSeconds = -1;
+    {
+        QByteArray block(16 * 1024 * 1024, '\x5a');
+        Sha256Stream sha;
         QElapsedTimer clock;
         clock.start();
-        p.start(curl, {"-s", "-o", work.filePath(QStringLiteral("curl.bin")), base + QStringLiteral("big.bin")});
-        p.waitForFinished(-1);
-        curlSeconds = clock.nsecsElapsed() / 1e9;
-        if (p.exitCode() != 0 || QFileInfo(work.filePath(QStringLiteral("curl.bin"))).size() != bytes)
-            curlSeconds = -1;
-        QFile::remove(work.filePath(QStringLiteral("curl.bin")));
+        for (qint64 done = 0; done < bytes; done += block.size())
+            sha.addData(block.constData(), block.size());
+        sha.hexDigest();
+        hashSeconds = clock.nsecsElapsed() / 1e9;
     }
 
     auto rate = [&](double seconds) { return seconds > 0 ? mib / seconds : 0.0; };
-    QString message;
-    const double plain = runPatcher(base + QStringLiteral("plain"), client, &message);
-    const double afterPlain = peakMiB();
-    out << "patcher (sem sha256): " << message << '\n';
-    QFile::remove(QDir(client).filePath(QStringLiteral("big.bin")));
-    const double hashed = runPatcher(base + QStringLiteral("digest"), client, &message);
-    const double afterHashed = peakMiB();
-    out << "patcher (com sha256): " << message << '\n';
+    auto line = [&](const char* name, const QList<double>& values) {
+        const double m = median(values);
+        out << "  " << name << QString::number(rate(m), 'f', 0).rightJustified(6) << " MiB/s (mediana "
+            << QString::number(m, 'f', 2) << " s; " << runs(values) << ")\n";
+        return m;
+    };
+    out << "\nArquivo de " << mib << " MiB pelo loopback, " << rounds << " rodadas, em " << fileSystemOf(work.path())
+        << ":\n";
+    double mCurl = -1, mDurable = -1;
+    if (!curl.isEmpty()) {
+        mCurl = line("curl -o              :", curlPlain);
+        mDurable = line("curl -o + fsync      :", curlDurable);
+    } else {
+        out << "  curl -o              : nao medido (curl ausente)\n";
+    }
+    const double mPlain = line("patcher sem sha256   :", plain);
+    const double mHashed = line("patcher com sha256   :", hashed);
+    out << "  SHA-256 sozinho      :" << QString::number(rate(hashSeconds), 'f', 0).rightJustified(6)
+        << " MiB/s (" << QString::number(hashSeconds, 'f', 2) << " s para " << mib << " MiB em memoria)\n";
 
-    out << "\nArquivo de " << mib << " MiB pelo loopback:\n";
-    if (curlSeconds > 0)
-        out << "  curl -o                : " << QString::number(rate(curlSeconds), 'f', 0) << " MiB/s ("
-            << QString::number(curlSeconds, 'f', 2) << " s)\n";
-    else
-        out << "  curl -o                : nao medido (curl ausente ou falhou)\n";
-    out << "  patcher sem sha256     : " << QString::number(rate(plain), 'f', 0) << " MiB/s ("
-        << QString::number(plain, 'f', 2) << " s)";
-    if (curlSeconds > 0)
-        out << "  = " << QString::number(curlSeconds / plain, 'f', 2) << "x curl (meta >= 0.80x)";
-    out << '\n';
-    out << "  patcher com sha256     : " << QString::number(rate(hashed), 'f', 0) << " MiB/s ("
-        << QString::number(hashed, 'f', 2) << " s)";
-    if (curlSeconds > 0)
-        out << "  = " << QString::number(curlSeconds / hashed, 'f', 2) << "x curl";
-    out << '\n';
-    out << "  pico de memoria (RSS)  : " << QString::number(afterPlain, 'f', 1) << " MiB sem sha256, "
-        << QString::number(afterHashed, 'f', 1) << " MiB com sha256 (meta < 64 MiB; antes do download "
+    auto ratio = [](double anchor, double measured) {
+        return anchor > 0 && measured > 0 ? QString::number(anchor / measured, 'f', 2) + QStringLiteral("x")
+                                          : QStringLiteral("?");
+    };
+    out << "\nRazoes (velocidade do patcher / velocidade da ancora, medianas):\n";
+    if (!curl.isEmpty()) {
+        out << "  sem sha256 / curl + fsync : " << ratio(mDurable, mPlain) << "  (meta >= 1.00x em disco)\n";
+        out << "  sem sha256 / curl         : " << ratio(mCurl, mPlain) << "  (meta >= 0.80x em tmpfs)\n";
+        out << "  com sha256 / curl + fsync : " << ratio(mDurable, mHashed) << '\n';
+    }
+    out << "  com sha256 / sem sha256   : " << ratio(mPlain, mHashed) << "  (meta >= 0.80x)\n";
+    out << "  pico de memoria (RSS)     : " << QString::number(after, 'f', 1) << " MiB, crescimento "
+        << QString::number(after - before, 'f', 1) << " MiB (meta < 32 MiB; antes do primeiro download "
         << QString::number(before, 'f', 1) << " MiB)\n";
 
     server.terminate();
     server.waitForFinished(3000);
-    return plain > 0 && hashed > 0 ? 0 : 1;
+    return failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace {
 struct State
@@ -16,6 +17,31 @@ State& state()
     static State s;
     return s;
 }
+
+// The tags the boxes' texts use (and their kin), the name right after the
+// "<": anything else, as in "<nome>" or "a < b > c", is text.
+bool hasTags(const QString& text)
+{
+    static const QRegularExpression tag(
+        QStringLiteral("</?(b|i|u|s|em|strong|code|tt|pre|br|p|div|span|a|font|small|big|sub|sup|"
+                       "ul|ol|li|table|tr|td|th|h[1-6]|hr|img|nobr|qt)(\\s[^<>]*)?/?>"),
+        QRegularExpression::CaseInsensitiveOption);
+    return tag.match(text).hasMatch();
+}
+}
+
+void Dialogs::setBoxText(QMessageBox& box, const QString& text)
+{
+    if (!hasTags(text)) {
+        box.setTextFormat(Qt::PlainText);
+        box.setText(text);
+        return;
+    }
+    QString rich = text;
+    rich.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    rich.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    box.setTextFormat(Qt::RichText);
+    box.setText(rich);
 }
 
 QMessageBox::StandardButton Dialogs::box(QMessageBox::Icon icon, const QString& kind, QWidget* parent,
@@ -33,7 +59,8 @@ QMessageBox::StandardButton Dialogs::box(QMessageBox::Icon icon, const QString& 
         // Like a box closed with Escape: the question gets no yes.
         return kind == QLatin1String("question") ? QMessageBox::NoButton : QMessageBox::Ok;
     }
-    QMessageBox msg(icon, title, text, buttons, parent);
+    QMessageBox msg(icon, title, QString(), buttons, parent);
+    setBoxText(msg, text);
     if (defaultButton != QMessageBox::NoButton)
         msg.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(msg.exec());

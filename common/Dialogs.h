@@ -41,6 +41,12 @@ public:
                                    const QString& filter = QString());
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
 
+    // Puts the text into a box in the format it is written in: a text with
+    // HTML tags is rich text, its line breaks kept as breaks; any other text
+    // is plain (Qt's own guess reads only the first line, so a tag further
+    // down showed literally, or "<" in a first line swallowed the text).
+    static void setBoxText(QMessageBox& box, const QString& text);
+
     // Test seam.
     static void setTestMode(bool on);
     static bool testMode();

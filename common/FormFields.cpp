@@ -4,7 +4,10 @@
 #include "WheelGuard.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 
 QSpinBox* FormFields::spinBox(QWidget* parent, int minimum, int maximum, const QString& accessibleName)
 {
@@ -26,4 +29,44 @@ QComboBox* FormFields::comboBox(QWidget* parent, const QString& accessibleName)
     if (!accessibleName.isEmpty())
         combo->setAccessibleName(accessibleName);
     return combo;
+}
+
+QTableWidget* FormFields::table(QWidget* parent, const QStringList& headers, int rows)
+{
+    auto* table = new QTableWidget(rows, int(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+QTableWidget* FormFields::listTable(QWidget* parent, const QStringList& headers)
+{
+    QTableWidget* table = FormFields::table(parent, headers);
+    table->setAlternatingRowColors(true);
+    table->setShowGrid(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return table;
+}
+
+QPushButton* FormFields::button(const QString& text, const QString& styleSheet, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setStyleSheet(styleSheet);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+int FormFields::cellNumber(const QTableWidgetItem* item, bool* ok)
+{
+    bool parsed = false;
+    const int value = item ? item->text().trimmed().toInt(&parsed, 10) : 0;
+    if (ok)
+        *ok = parsed;
+    return parsed ? value : 0;
+}
+
+int FormFields::cellNumber(const QTableWidget* table, int row, int column, bool* ok)
+{
+    return cellNumber(table->item(row, column), ok);
 }

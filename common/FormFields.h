@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 #include <type_traits>
 
 class QComboBox;
+class QPushButton;
 class QSpinBox;
+class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 
 // The one way the forms make their number and choice fields. Every field
@@ -42,6 +46,21 @@ public:
 
     // An empty combo box; the caller adds its items.
     static QComboBox* comboBox(QWidget* parent, const QString& accessibleName = QString());
+
+    // A table of rows x headers.size() cells under the given headers, with
+    // no row numbers and the last column taking the spare width.
+    static QTableWidget* table(QWidget* parent, const QStringList& headers, int rows = 0);
+    // Same, looking like a list: alternating rows, no grid, whole rows
+    // selected.
+    static QTableWidget* listTable(QWidget* parent, const QStringList& headers);
+
+    // A push button with the given style sheet and the pointing-hand cursor.
+    static QPushButton* button(const QString& text, const QString& styleSheet, QWidget* parent);
+
+    // A cell's text (blanks around it ignored) as a decimal 32-bit integer.
+    // A missing cell or other text reads as 0, with *ok false when given.
+    static int cellNumber(const QTableWidgetItem* item, bool* ok = nullptr);
+    static int cellNumber(const QTableWidget* table, int row, int column, bool* ok = nullptr);
 
 private:
     FormFields() = delete;

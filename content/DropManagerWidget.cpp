@@ -9,6 +9,7 @@
 #include "MobListModel.h"
 #include "QelTheme.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,7 +125,11 @@ DropManagerWidget::DropManagerWidget(QWidget* parent)
     buildBlockedTab(blockedPage);
 }
 
-DropManagerWidget::~DropManagerWidget() = default;
+DropManagerWidget::~DropManagerWidget()
+{
+    // The focus moves while the children go; this page is gone by then.
+    disconnect(focusWatch);
+}
 
 void DropManagerWidget::buildMobTab(QWidget* page)
 {
@@ -211,6 +216,12 @@ void DropManagerWidget::buildMobTab(QWidget* page)
     splitter->setSizes({300, 800});
 
     connect(filterEdit, &QLineEdit::textChanged, this, &DropManagerWidget::onMobFilterChanged);
+    // The labels the filter tests are made when the operator enters the
+    // field, not on the first key typed into it.
+    focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == filterEdit)
+            mobListModel->prepareFilter();
+    });
     connect(mobList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex&) { loadSelectedMob(); });
     connect(pick, &QPushButton::clicked, this, &DropManagerWidget::onPickItemForSlot);

@@ -100,6 +100,7 @@ private:
     QTabWidget* tabs = nullptr;
     bool updating = false;
     QString lastLoadWarning;
+    QMetaObject::Connection focusWatch;
 
     ItemPicker itemPicker;
     SourceMobChooser sourceMobChooser;

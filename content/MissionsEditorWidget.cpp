@@ -13,6 +13,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSet>
 #include <QSpinBox>
@@ -57,20 +60,6 @@ QString className(int n)
     }
 }
 
-// Sets a flag for the life of the object and gives it its old value back.
-class FlagGuard
-{
-public:
-    explicit FlagGuard(bool& f) : flag(f), old(f) { flag = true; }
-    ~FlagGuard() { flag = old; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag;
-    bool old;
-};
-
 QTableWidgetItem* filledCell(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
@@ -90,14 +79,6 @@ QString cellText(const QTableWidget* table, int row, int col)
 {
     const QTableWidgetItem* item = table->item(row, col);
     return item ? item->text() : QString();
-}
-
-// 0 for a missing cell or text that is not a number.
-int cellNumber(const QTableWidget* table, int row, int col)
-{
-    bool ok = false;
-    const int v = cellText(table, row, col).trimmed().toInt(&ok, 10);
-    return ok ? v : 0;
 }
 
 // True when the cell's text is no longer what it was filled with.
@@ -171,12 +152,29 @@ void MissionsEditorWidget::setupUi()
     countLabel->setWordWrap(true);
     countLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     countLabel->setStyleSheet(QLatin1String(kCountStyle));
-    layout->addWidget(countLabel);
+
+    auto secondary = [](QPushButton* b) {
+        b->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+        return b;
+    };
+    auto primary = [](QPushButton* b) {
+        b->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::Dark));
+        return b;
+    };
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     layout->addWidget(splitter, 1);
 
-    missionList = new QTableWidget(0, 4, splitter);
+    // Left: the missions, and under them the monsters of the selected one;
+    // right: its fields and free items. So the free-item table has the
+    // height of the page beside the list even in the smallest window.
+    auto* listPane = new QWidget(splitter);
+    auto* listLayout = new QVBoxLayout(listPane);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(8);
+    splitter->addWidget(listPane);
+
+    missionList = new QTableWidget(0, 4, listPane);
     missionList->setAccessibleName(QStringLiteral("Missoes"));
     missionList->setHorizontalHeaderLabels(
         {QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Classe"), QStringLiteral("Level")});
@@ -193,7 +191,34 @@ void MissionsEditorWidget::setupUi()
     // The stretched last column never gets narrower than the width it had.
     missionList->setColumnWidth(3, 60);
     missionList->setMinimumWidth(280);
-    splitter->addWidget(missionList);
+    // Header and four rows, whatever the monsters below need.
+    missionList->setMinimumHeight(150);
+    listLayout->addWidget(missionList, 1);
+
+    auto* mobGroup = new QGroupBox(QStringLiteral("Monstros a eliminar"), listPane);
+    mobGroup->setStyleSheet(QLatin1String(kGroupStyle));
+    auto* mobLayout = new QVBoxLayout(mobGroup);
+    mobLayout->setContentsMargins(4, 4, 4, 4);
+    mobTable = new QTableWidget(0, 2, mobGroup);
+    mobTable->setAccessibleName(QStringLiteral("Monstros"));
+    mobTable->setHorizontalHeaderLabels({QStringLiteral("Nome do monstro"), QStringLiteral("Qtd")});
+    mobTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    mobTable->setColumnWidth(1, 64);
+    mobTable->setShowGrid(false);
+    mobTable->verticalHeader()->setVisible(false);
+    mobTable->setAlternatingRowColors(true);
+    mobTable->setMinimumHeight(60);
+    mobTable->setMaximumHeight(120);
+    mobTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    mobLayout->addWidget(mobTable);
+    auto* mobButtons = new QHBoxLayout;
+    auto* addMob = secondary(new QPushButton(QStringLiteral("Adicionar monstro"), mobGroup));
+    auto* removeMob = secondary(new QPushButton(QStringLiteral("Remover"), mobGroup));
+    mobButtons->addWidget(addMob);
+    mobButtons->addWidget(removeMob);
+    mobButtons->addStretch(1);
+    mobLayout->addLayout(mobButtons);
+    listLayout->addWidget(mobGroup);
 
     // The form scrolls when the page is shorter than its rows.
     auto* scroll = new QScrollArea(splitter);
@@ -207,116 +232,75 @@ void MissionsEditorWidget::setupUi()
     splitter->addWidget(scroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
     // Room for the four columns of the list at the start: the sizes are
     // weights, scaled to the page's width.
-    splitter->setSizes({350, 500});
+    splitter->setSizes({345, 515});
 
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(4, 0, 0, 0);
-    formLayout->setSpacing(10);
+    formLayout->setSpacing(6);
 
-    // Captions at least 70 wide, and all as wide as the widest, so the
-    // fields line up.
-    const int captionWidth = qMax(70, form->fontMetrics().horizontalAdvance(QStringLiteral("Recompensa")) + 6);
-    auto addRow = [&](const QString& caption, QWidget* field) {
-        auto* row = new QHBoxLayout;
-        auto* label = new QLabel(caption, form);
-        label->setMinimumWidth(captionWidth);
-        row->addWidget(label);
-        row->addWidget(field, 1);
-        formLayout->addLayout(row);
-        return row;
-    };
-    auto secondary = [](QPushButton* b) {
-        b->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
-        return b;
-    };
-    auto primary = [](QPushButton* b) {
-        b->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::Dark));
-        return b;
-    };
+    // The fields two by two, captions in the first and third column.
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(4);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+    auto caption = [form](const QString& text) { return new QLabel(text, form); };
 
     // The id and the levels are 32-bit in the file: the spin boxes take any
     // such number, so a stored value shows as it is.
     idSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("ID"));
-    idSpin->setMinimumWidth(96);
-    addRow(QStringLiteral("ID"), idSpin);
-
-    nameEdit = new QLineEdit(form);
-    nameEdit->setAccessibleName(QStringLiteral("Nome"));
-    QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
-    addRow(QStringLiteral("Nome"), nameEdit);
+    idSpin->setMinimumWidth(70);
+    fields->addWidget(caption(QStringLiteral("ID")), 0, 0);
+    fields->addWidget(idSpin, 0, 1);
 
     classCombo = FormFields::comboBox(form, QStringLiteral("Classe"));
     classCombo->addItem(QStringLiteral("1 — Mortal"), 1);
     classCombo->addItem(QStringLiteral("2 — Arch"), 2);
     classCombo->addItem(QStringLiteral("3 — Celestial"), 3);
     classCombo->addItem(QStringLiteral("4 — Subcelestial"), 4);
-    addRow(QStringLiteral("Classe"), classCombo);
+    // Narrow enough for the smallest window; the longest label still shows
+    // whole once the form is a little wider.
+    classCombo->setMinimumWidth(100);
+    fields->addWidget(caption(QStringLiteral("Classe")), 0, 2);
+    fields->addWidget(classCombo, 0, 3);
 
-    {
-        auto* row = new QHBoxLayout;
-        auto* minCaption = new QLabel(QStringLiteral("Level min"), form);
-        minCaption->setMinimumWidth(captionWidth);
-        row->addWidget(minCaption);
-        minLevelSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("Level min"));
-        minLevelSpin->setMinimumWidth(96);
-        row->addWidget(minLevelSpin);
-        row->addWidget(new QLabel(QStringLiteral("max"), form));
-        maxLevelSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("Level max"));
-        maxLevelSpin->setValue(399);
-        maxLevelSpin->setMinimumWidth(96);
-        row->addWidget(maxLevelSpin);
-        row->addStretch(1);
-        formLayout->addLayout(row);
-    }
+    nameEdit = new QLineEdit(form);
+    nameEdit->setAccessibleName(QStringLiteral("Nome"));
+    QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
+    fields->addWidget(caption(QStringLiteral("Nome")), 1, 0);
+    fields->addWidget(nameEdit, 1, 1, 1, 3);
+
+    minLevelSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("Level min"));
+    minLevelSpin->setMinimumWidth(70);
+    fields->addWidget(caption(QStringLiteral("Level min")), 2, 0);
+    fields->addWidget(minLevelSpin, 2, 1);
+    maxLevelSpin = FormFields::spinBoxFor<qint32>(form, QStringLiteral("Level max"));
+    maxLevelSpin->setValue(399);
+    maxLevelSpin->setMinimumWidth(70);
+    fields->addWidget(caption(QStringLiteral("max")), 2, 2);
+    fields->addWidget(maxLevelSpin, 2, 3);
 
     // Gold and experience are 64-bit: plain fields that take any such number.
     {
         auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,19}")), this);
         for (QLineEdit** edit : {&goldEdit, &expEdit}) {
             const bool gold = edit == &goldEdit;
-            auto* row = new QHBoxLayout;
-            auto* caption = new QLabel(gold ? QStringLiteral("Recompensa") : QString(), form);
-            caption->setMinimumWidth(captionWidth);
-            row->addWidget(caption);
             const QString prefix = gold ? QStringLiteral("Gold") : QStringLiteral("Exp");
-            auto* prefixLabel = new QLabel(prefix, form);
-            prefixLabel->setMinimumWidth(30);
-            row->addWidget(prefixLabel);
             *edit = new QLineEdit(form);
             (*edit)->setAccessibleName(prefix);
             (*edit)->setValidator(validator);
-            (*edit)->setMinimumWidth(150);
+            (*edit)->setMinimumWidth(70);
+            (*edit)->setToolTip(QStringLiteral("Recompensa: %1").arg(prefix));
             QelTheme::styleLineEdit(*edit, QelTheme::Plain);
-            row->addWidget(*edit, 1);
-            formLayout->addLayout(row);
+            fields->addWidget(caption(prefix), 3, gold ? 0 : 2);
+            fields->addWidget(*edit, 3, gold ? 1 : 3);
         }
     }
-
-    auto* mobGroup = new QGroupBox(QStringLiteral("Monstros a eliminar"), form);
-    mobGroup->setStyleSheet(QLatin1String(kGroupStyle));
-    auto* mobLayout = new QVBoxLayout(mobGroup);
-    mobLayout->setContentsMargins(4, 4, 4, 4);
-    mobTable = new QTableWidget(0, 2, mobGroup);
-    mobTable->setAccessibleName(QStringLiteral("Monstros"));
-    mobTable->setHorizontalHeaderLabels({QStringLiteral("Nome do monstro"), QStringLiteral("Qtd")});
-    mobTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    mobTable->setColumnWidth(1, 64);
-    mobTable->setShowGrid(false);
-    mobTable->verticalHeader()->setVisible(false);
-    mobTable->setAlternatingRowColors(true);
-    mobTable->setMinimumHeight(72);
-    mobTable->setMaximumHeight(120);
-    mobLayout->addWidget(mobTable);
-    auto* mobButtons = new QHBoxLayout;
-    auto* addMob = secondary(new QPushButton(QStringLiteral("Adicionar monstro"), mobGroup));
-    auto* removeMob = secondary(new QPushButton(QStringLiteral("Remover"), mobGroup));
-    mobButtons->addWidget(addMob);
-    mobButtons->addWidget(removeMob);
-    mobButtons->addStretch(1);
-    mobLayout->addLayout(mobButtons);
-    formLayout->addWidget(mobGroup);
+    formLayout->addLayout(fields);
 
     auto* freeGroup = new QGroupBox(QStringLiteral("Itens free (recompensa)"), form);
     freeGroup->setStyleSheet(QLatin1String(kGroupStyle));
@@ -341,23 +325,24 @@ void MissionsEditorWidget::setupUi()
     freeItemTable->setShowGrid(false);
     freeItemTable->verticalHeader()->setVisible(false);
     freeItemTable->setAlternatingRowColors(true);
+    // Header and two rows at least; the rest of the form's height beyond.
     freeItemTable->setMinimumHeight(90);
+    freeItemTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     freeLayout->addWidget(freeItemTable, 1);
-    // Two short rows, so the form stays narrow beside the list.
-    auto* pickButtons = new QHBoxLayout;
+    // One row of buttons when the form is wide enough, else two short
+    // rows, so the form stays narrow beside the list.
     auto* pickItem = primary(new QPushButton(QStringLiteral("Buscar item…"), freeGroup));
     auto* pickEffect = secondary(new QPushButton(QStringLiteral("Escolher bonus…"), freeGroup));
-    pickButtons->addWidget(pickItem);
-    pickButtons->addWidget(pickEffect);
-    pickButtons->addStretch(1);
-    freeLayout->addLayout(pickButtons);
-    auto* freeButtons = new QHBoxLayout;
     auto* addFree = secondary(new QPushButton(QStringLiteral("Adicionar"), freeGroup));
     auto* removeFree = secondary(new QPushButton(QStringLiteral("Remover"), freeGroup));
-    freeButtons->addWidget(addFree);
-    freeButtons->addWidget(removeFree);
-    freeButtons->addStretch(1);
-    freeLayout->addLayout(freeButtons);
+    freeButtons = {pickItem, pickEffect, addFree, removeFree};
+    freeButtonGrid = new QGridLayout;
+    freeButtonGrid->setHorizontalSpacing(6);
+    freeButtonGrid->setVerticalSpacing(6);
+    freeLayout->addLayout(freeButtonGrid);
+    arrangeFreeButtons(false);
+    form->installEventFilter(this);
+    missionForm = form;
     formLayout->addWidget(freeGroup, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -366,7 +351,11 @@ void MissionsEditorWidget::setupUi()
     auto* save = primary(new QPushButton(QStringLiteral("Salvar Missions.xml"), this));
     buttons->addWidget(add);
     buttons->addWidget(remove);
-    buttons->addStretch(1);
+    buttons->addSpacing(12);
+    // The count (or why nothing was read) beside the buttons, so the tables
+    // keep the height.
+    countLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    buttons->addWidget(countLabel, 1);
     buttons->addWidget(save);
     layout->addLayout(buttons);
 
@@ -453,7 +442,7 @@ void MissionsEditorWidget::updateListRow(int row)
 {
     if (row < 0 || row >= model.missions.size() || row >= missionList->rowCount())
         return;
-    FlagGuard guard(updating);
+    const QScopedValueRollback<bool> guard(updating, true);
     const MissionInfo& m = model.missions.at(row);
     const QString cells[] = {QString::number(m.id), m.name, className(m.classes.isEmpty() ? 0 : m.classes.first()),
                              QStringLiteral("%1–%2").arg(m.minLevel).arg(m.maxLevel)};
@@ -468,7 +457,7 @@ void MissionsEditorWidget::updateListRow(int row)
 void MissionsEditorWidget::rebuildList()
 {
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         missionList->setRowCount(0);
         missionList->setRowCount(int(model.missions.size()));
     }
@@ -477,12 +466,12 @@ void MissionsEditorWidget::rebuildList()
     formIndex = -1;
     if (missionList->rowCount() > 0) {
         {
-            FlagGuard guard(updating);
+            const QScopedValueRollback<bool> guard(updating, true);
             missionList->setCurrentCell(0, 0);
         }
         loadSelectedToForm();
     } else {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         mobTable->setRowCount(0);
         freeItemTable->setRowCount(0);
     }
@@ -499,7 +488,7 @@ void MissionsEditorWidget::loadSelectedToForm()
     const int row = missionList->currentRow();
     if (row < 0 || row >= model.missions.size())
         return;
-    FlagGuard guard(updating);
+    const QScopedValueRollback<bool> guard(updating, true);
     const MissionInfo& m = model.missions.at(row);
     formIndex = row;
     formSource = m;
@@ -596,7 +585,7 @@ void MissionsEditorWidget::applyFormToSelected()
                     continue;
             }
             if (!known || cellEdited(mobTable, r, 1))
-                mob.total = cellNumber(mobTable, r, 1);
+                mob.total = FormFields::cellNumber(mobTable, r, 1);
             if (!known)
                 mob.index = freshIndex(r, taken);
             m.mobs.append(mob);
@@ -609,7 +598,7 @@ void MissionsEditorWidget::applyFormToSelected()
         for (int r = 0; r < freeItemTable->rowCount(); ++r) {
             const int origin = rowOrigin(freeItemTable, r);
             if (origin >= 0 && origin < formSource.freeItems.size()
-                && (!cellEdited(freeItemTable, r, 0) || cellNumber(freeItemTable, r, 0) >= 1))
+                && (!cellEdited(freeItemTable, r, 0) || FormFields::cellNumber(freeItemTable, r, 0) >= 1))
                 taken.insert(formSource.freeItems.at(origin).index);
         }
         m.freeItems.clear();
@@ -618,16 +607,16 @@ void MissionsEditorWidget::applyFormToSelected()
             const bool known = origin >= 0 && origin < formSource.freeItems.size();
             MissionRewardItem item = known ? formSource.freeItems.at(origin) : MissionRewardItem();
             if (!known || cellEdited(freeItemTable, r, 0)) {
-                item.itemId = cellNumber(freeItemTable, r, 0);
+                item.itemId = FormFields::cellNumber(freeItemTable, r, 0);
                 if (item.itemId < 1)
                     continue;
             }
             if (!known || cellEdited(freeItemTable, r, 2))
-                item.amount = freeItemTable->item(r, 2) ? cellNumber(freeItemTable, r, 2) : 1;
+                item.amount = freeItemTable->item(r, 2) ? FormFields::cellNumber(freeItemTable, r, 2) : 1;
             if (!known || cellEdited(freeItemTable, r, 3))
-                item.ef0 = cellNumber(freeItemTable, r, 3);
+                item.ef0 = FormFields::cellNumber(freeItemTable, r, 3);
             if (!known || cellEdited(freeItemTable, r, 5))
-                item.efv0 = cellNumber(freeItemTable, r, 5);
+                item.efv0 = FormFields::cellNumber(freeItemTable, r, 5);
             if (!known)
                 item.index = freshIndex(r, taken);
             m.freeItems.append(item);
@@ -654,7 +643,7 @@ void MissionsEditorWidget::onRewardEditFinished()
     if (row < 0 || row >= model.missions.size() || row != formIndex)
         return;
     qint64 v = 0;
-    FlagGuard guard(updating);
+    const QScopedValueRollback<bool> guard(updating, true);
     if (!parseInt64(goldEdit->text(), &v))
         goldEdit->setText(QString::number(model.missions.at(row).gold));
     if (!parseInt64(expEdit->text(), &v))
@@ -668,7 +657,7 @@ bool MissionsEditorWidget::acceptNumberCell(QTableWidget* table, int row, int co
     QTableWidgetItem* item = table->item(row, col);
     if (!item)
         return true;
-    FlagGuard guard(updating);
+    const QScopedValueRollback<bool> guard(updating, true);
     bool ok = false;
     item->text().trimmed().toInt(&ok, 10);
     if (!ok) {
@@ -702,7 +691,7 @@ void MissionsEditorWidget::onFreeItemCellChanged(int row, int col)
 void MissionsEditorWidget::onAddMob()
 {
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         const int row = mobTable->rowCount();
         mobTable->insertRow(row);
         mobTable->setItem(row, 0, filledCell(QStringLiteral("NomeDoMob")));
@@ -718,7 +707,7 @@ void MissionsEditorWidget::onRemoveMob()
     if (row < 0)
         return;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         mobTable->removeRow(row);
     }
     if (!updating)
@@ -731,7 +720,7 @@ void MissionsEditorWidget::onRemoveFreeItem()
     if (row < 0)
         return;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         freeItemTable->removeRow(row);
     }
     if (!updating)
@@ -746,7 +735,7 @@ void MissionsEditorWidget::onAddFreeItem()
     if (!runItemPicker(0, &id) || id <= 0)
         return;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         const int row = freeItemTable->rowCount();
         freeItemTable->insertRow(row);
         freeItemTable->setItem(row, 0, filledCell(QString::number(id)));
@@ -768,12 +757,12 @@ void MissionsEditorWidget::onPickFreeItem()
         onAddFreeItem();
         return;
     }
-    const int current = cellNumber(freeItemTable, row, 0);
+    const int current = FormFields::cellNumber(freeItemTable, row, 0);
     const int id = pickItemId(current);
     if (id <= 0 || id == current)
         return;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         if (QTableWidgetItem* item = freeItemTable->item(row, 0)) {
             item->setText(QString::number(id));
             item->setData(kAcceptedRole, item->text());
@@ -793,9 +782,9 @@ void MissionsEditorWidget::onPickFreeEffect()
                              QStringLiteral("Selecione um item free na tabela antes de escolher o bonus."));
         return;
     }
-    const int effect = pickEffectIndex(cellNumber(freeItemTable, row, 3));
+    const int effect = pickEffectIndex(FormFields::cellNumber(freeItemTable, row, 3));
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         if (QTableWidgetItem* item = freeItemTable->item(row, 3)) {
             item->setText(QString::number(effect));
             item->setData(kAcceptedRole, item->text());
@@ -813,9 +802,9 @@ void MissionsEditorWidget::refreshFreeItemRow(int row)
 {
     if (row < 0 || row >= freeItemTable->rowCount())
         return;
-    FlagGuard guard(updating);
-    const int id = cellNumber(freeItemTable, row, 0);
-    const int effect = cellNumber(freeItemTable, row, 3);
+    const QScopedValueRollback<bool> guard(updating, true);
+    const int id = FormFields::cellNumber(freeItemTable, row, 0);
+    const int effect = FormFields::cellNumber(freeItemTable, row, 3);
     auto setReadOnly = [&](int col, const QString& text) {
         if (QTableWidgetItem* item = freeItemTable->item(row, col)) {
             item->setText(text);
@@ -901,7 +890,7 @@ void MissionsEditorWidget::onAdd()
     rebuildList();
     const int last = missionList->rowCount() - 1;
     {
-        FlagGuard guard(updating);
+        const QScopedValueRollback<bool> guard(updating, true);
         missionList->setCurrentCell(last, 0);
     }
     loadSelectedToForm();
@@ -973,4 +962,30 @@ bool MissionsEditorWidget::runEffectPicker(int current, int* chosen)
         return false;
     *chosen = dialog.selectedIndex;
     return true;
+}
+
+// The four free-item buttons in one row, or in two rows of two.
+void MissionsEditorWidget::arrangeFreeButtons(bool oneRow)
+{
+    for (QPushButton* b : freeButtons)
+        freeButtonGrid->removeWidget(b);
+    for (int i = 0; i < freeButtons.size(); ++i)
+        freeButtonGrid->addWidget(freeButtons.at(i), oneRow ? 0 : i / 2, oneRow ? i : i % 2);
+    freeButtonGrid->setColumnStretch(oneRow ? 2 : 4, 0);
+    freeButtonGrid->setColumnStretch(oneRow ? 4 : 2, 1);
+    freeButtonsInOneRow = oneRow;
+}
+
+bool MissionsEditorWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == missionForm && event->type() == QEvent::Resize) {
+        int needed = 0;
+        for (QPushButton* b : freeButtons)
+            needed += b->sizeHint().width() + freeButtonGrid->horizontalSpacing();
+        // The group's frame and margins around the row.
+        const bool oneRow = missionForm->width() >= needed + 32;
+        if (oneRow != freeButtonsInOneRow)
+            arrangeFreeButtons(oneRow);
+    }
+    return QWidget::eventFilter(watched, event);
 }

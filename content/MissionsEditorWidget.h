@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,8 @@
 class FirstShowBuilder;
 class ItemCatalog;
 class QComboBox;
+class QGridLayout;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -45,6 +48,10 @@ public:
     using Picker = std::function<bool(int current, int* chosen)>;
     void setItemPicker(Picker picker) { itemPicker = std::move(picker); }
     void setEffectPicker(Picker picker) { effectPicker = std::move(picker); }
+
+protected:
+    // Lays the free-item buttons out for the form's width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     void statusMessage(const QString& msg, bool isError);
@@ -91,6 +98,7 @@ private:
     QString itemName(int id) const;
     QString effectLabel(int index) const;
     void showCount();
+    void arrangeFreeButtons(bool oneRow);
     // The line under the list, kept for a page not built yet.
     void showCountLine(const QString& style, const QString& text);
     void fail(const QString& message);
@@ -117,6 +125,10 @@ private:
     QString countLineStyle = QStringLiteral("color:#7a7a98; font-size:12px;");
     QString countLineText;
     QLabel* countLabel = nullptr;
+    QWidget* missionForm = nullptr;
+    QList<QPushButton*> freeButtons;
+    QGridLayout* freeButtonGrid = nullptr;
+    bool freeButtonsInOneRow = false;
     bool updating = false;
 
     // The file exists but could not be read: saving would lose it.

@@ -28,6 +28,10 @@ public:
     // lower-cased; an empty text keeps them all.
     void setFilter(const QString& text);
     QString filter() const { return filterText; }
+    // Makes the lower-cased labels the filter tests now (for example when
+    // the filter field takes the focus), so the first keystroke does not
+    // pay for them.
+    void prepareFilter() const { buildKeys(); }
 
     // The file name of a listed row; empty outside the rows.
     QString fileNameAt(int row) const;

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -96,8 +97,7 @@ void ScheduledEditorWidget::showError(const QString& text)
 
 void ScheduledEditorWidget::rebuildTable()
 {
-    bool wasUpdating = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     table->setRowCount(0);
     for (int row = 0; row < model.commands.size(); ++row) {
         const ScheduledCommand& c = model.commands.at(row);
@@ -108,7 +108,6 @@ void ScheduledEditorWidget::rebuildTable()
         table->setItem(row, 3, new QTableWidgetItem(QString::number(c.min)));
         table->setItem(row, 4, new QTableWidgetItem(c.commandline));
     }
-    updating = wasUpdating;
 }
 
 // Each edit goes into the model at once. A number cell that does not hold
@@ -134,9 +133,8 @@ void ScheduledEditorWidget::onCellChanged(int row, int col)
         *field = v;
         return;
     }
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     item->setText(QString::number(*field));
-    updating = false;
 }
 
 // A cell still open in its editor is written into the table (and so into

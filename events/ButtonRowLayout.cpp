@@ -129,14 +129,15 @@ int ButtonRowLayout::arrange(const QRect& rect, bool apply) const
     };
     QList<Line> lines(1);
     for (QLayoutItem* item : items) {
-        if (item->isEmpty())
-            continue;
         Line* line = &lines.last();
+        // A spacer counts as empty: test for the stretch first.
         if (isStretch(item)) {
             if (line->stretchAt < 0)
                 line->stretchAt = int(line->items.size());
             continue;
         }
+        if (item->isEmpty())
+            continue;
         const QSize hint = item->sizeHint();
         const int needed = line->items.isEmpty() ? hint.width() : line->used + spacing + hint.width();
         if (!line->items.isEmpty() && needed > area.width()) {

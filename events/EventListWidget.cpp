@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "Dialogs.h"
 #include "EventStateDelegate.h"
+#include "FormFields.h"
 #include "NpcSpawnCatalog.h"
 #include "QelTheme.h"
 
@@ -32,15 +33,9 @@ QTableWidgetItem* cell(const QString& text)
 
 QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
 {
-    auto* t = new QTableWidget(0, int(headers.size()), parent);
-    t->setHorizontalHeaderLabels(headers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setAlternatingRowColors(true);
-    t->setShowGrid(false);
-    t->verticalHeader()->setVisible(false);
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
+    QTableWidget* table = FormFields::listTable(parent, headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "ApplyPipeline.h"
 #include "Dialogs.h"
+#include "FormFields.h"
 #include "MobRecord.h"
+#include "NpcSpawnInfo.h"
 #include "QelTheme.h"
 #include "SafeFile.h"
 
@@ -61,17 +63,15 @@ NpcCreateWizardDialog::NpcCreateWizardDialog(const QString& gameServerPath, QWid
     addRow(QStringLiteral("Nome do mob (arquivo)"), nameEdit);
 
     auto spin = [this](int low, int high, int value) {
-        auto* box = new QSpinBox(this);
-        box->setRange(low, high);
+        QSpinBox* box = FormFields::spinBox(this, low, high);
         box->setValue(value);
-        QelTheme::styleSpinBox(box);
         return box;
     };
     levelSpin = spin(500, 509, 500);
     addRow(QStringLiteral("Level (bloco = Level-500)"), levelSpin);
-    xSpin = spin(0, 4096, 2100);
+    xSpin = spin(0, NpcSpawnInfo::kMaxCoordinate, 2100);
     addRow(QStringLiteral("StartX"), xSpin);
-    ySpin = spin(0, 4096, 2100);
+    ySpin = spin(0, NpcSpawnInfo::kMaxCoordinate, 2100);
     addRow(QStringLiteral("StartY"), ySpin);
     layout->addLayout(form);
 

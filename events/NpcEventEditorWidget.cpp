@@ -6,11 +6,11 @@
 
 #include "AppSettings.h"
 #include "Dialogs.h"
+#include "FormFields.h"
 #include "ItemCatalog.h"
 #include "NpcEventModel.h"
 #include "NpcSpawnCatalog.h"
 #include "QelTheme.h"
-#include "WheelGuard.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -47,25 +48,13 @@ enum RewardColumn {
     RewColumns = 9
 };
 
-// Map coordinates as the NPC creation wizard allows them.
-constexpr int kMaxCoordinate = 4096;
+constexpr int kMaxCoordinate = NpcSpawnInfo::kMaxCoordinate;
 
 // The ID cell of a row carries the row's origin: the index of the entry of
 // the block it was filled from, or -1 for a row added on screen.
 constexpr int kSourceRole = Qt::UserRole + 1;
 
 const char kHintStyle[] = "color: #8a8aa8; font-size: 12px;";
-
-// A cell as a decimal 32-bit integer; 0 for a missing cell or other text.
-int cellNumber(const QTableWidget* table, int row, int col)
-{
-    const QTableWidgetItem* item = table->item(row, col);
-    if (!item)
-        return 0;
-    bool ok = false;
-    const int v = item->text().trimmed().toInt(&ok, 10);
-    return ok ? v : 0;
-}
 
 QTableWidgetItem* numberItem(int value)
 {
@@ -90,13 +79,7 @@ int rowSource(const QTableWidget* table, int row)
 
 QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
 {
-    auto* table = new QTableWidget(0, int(headers.size()), parent);
-    table->setHorizontalHeaderLabels(headers);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->setVisible(false);
-    table->setAlternatingRowColors(true);
-    table->setShowGrid(false);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QTableWidget* table = FormFields::listTable(parent, headers);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     return table;
 }
@@ -105,10 +88,9 @@ QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
 // the form fit the narrow column beside the block list.
 QPushButton* makeButton(const QString& text, const QString& style, QWidget* parent, int sidePadding = 12)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(style + QStringLiteral(" QPushButton { padding-left: %1px; padding-right: %1px; }").arg(sidePadding));
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
+    return FormFields::button(
+        text, style + QStringLiteral(" QPushButton { padding-left: %1px; padding-right: %1px; }").arg(sidePadding),
+        parent);
 }
 
 QVBoxLayout* groupLayout(QGroupBox* group)
@@ -206,14 +188,10 @@ void NpcEventEditorWidget::setupUi()
     positionLabel->setStyleSheet(QStringLiteral("color: #6fcf97; font-weight: 400;"));
     mapLayout->addWidget(positionLabel);
     auto* xyRow = new QHBoxLayout;
-    xSpin = new QSpinBox(mapGroup);
-    ySpin = new QSpinBox(mapGroup);
-    for (QSpinBox* spin : {xSpin, ySpin}) {
-        spin->setRange(0, kMaxCoordinate);
+    xSpin = FormFields::spinBox(mapGroup, 0, kMaxCoordinate);
+    ySpin = FormFields::spinBox(mapGroup, 0, kMaxCoordinate);
+    for (QSpinBox* spin : {xSpin, ySpin})
         spin->setMinimumWidth(84);
-        QelTheme::styleSpinBox(spin);
-        WheelGuard::install(spin);
-    }
     savePositionButton = makeButton(QStringLiteral("Salvar posicao"), secondary, mapGroup);
     xyRow->addWidget(new QLabel(QStringLiteral("X"), mapGroup));
     xyRow->addWidget(xSpin);
@@ -247,12 +225,9 @@ void NpcEventEditorWidget::setupUi()
     requiredButtons->addWidget(searchEdit);
     requiredButtons->addStretch();
     requiredLayout->addLayout(requiredButtons);
-    goldSpin = new QSpinBox(requiredGroup);
-    goldSpin->setRange(0, INT_MAX);
+    goldSpin = FormFields::spinBox(requiredGroup, 0, INT_MAX);
     goldSpin->setPrefix(QStringLiteral("Gold + "));
     goldSpin->setMinimumWidth(200);
-    QelTheme::styleSpinBox(goldSpin);
-    WheelGuard::install(goldSpin);
     auto* goldRow = new QHBoxLayout;
     goldRow->addWidget(goldSpin);
     goldRow->addStretch(1);
@@ -376,16 +351,13 @@ bool NpcEventEditorWidget::hasCurrentBlock() const
 
 void NpcEventEditorWidget::highlightRow(int row)
 {
-    const bool was = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     blockList->setCurrentRow(row >= 0 && row < blockList->count() ? row : -1);
-    updating = was;
 }
 
 void NpcEventEditorWidget::refreshBlockList()
 {
-    const bool was = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     blockList->clear();
     if (model) {
         for (int i = 0; i < model->blocks.size(); ++i) {
@@ -410,7 +382,6 @@ void NpcEventEditorWidget::refreshBlockList()
         }
     }
     blockList->setCurrentRow(-1);
-    updating = was;
 }
 
 // ------------------------------------------------------------------ blocks
@@ -487,8 +458,7 @@ void NpcEventEditorWidget::loadCurrentBlockToUi()
     }
     const NpcEventBlock& b = model->blocks.at(currentBlock);
     filled = b;
-    const bool was = updating;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
 
     if (spawnCatalog) {
         const QList<NpcSpawnInfo> spawns = spawnCatalog->spawnsForBlock(currentBlock);
@@ -546,7 +516,6 @@ void NpcEventEditorWidget::loadCurrentBlockToUi()
         const QSignalBlocker block(speechEdit);
         speechEdit->setPlainText(b.npcName);
     }
-    updating = was;
 }
 
 void NpcEventEditorWidget::saveUiToCurrentBlock()
@@ -564,10 +533,10 @@ void NpcEventEditorWidget::saveUiToCurrentBlock()
     // read; an edited or new row is taken from its cells.
     b.requiredItems.clear();
     for (int row = 0; row < requiredTable->rowCount(); ++row) {
-        const int id = cellNumber(requiredTable, row, ReqId);
+        const int id = FormFields::cellNumber(requiredTable, row, ReqId);
         int amount = 1;
         if (requiredTable->item(row, ReqAmount)) {
-            const int typed = cellNumber(requiredTable, row, ReqAmount);
+            const int typed = FormFields::cellNumber(requiredTable, row, ReqAmount);
             amount = typed > 0 ? typed : 1;
         }
         const int source = rowSource(requiredTable, row);
@@ -586,14 +555,14 @@ void NpcEventEditorWidget::saveUiToCurrentBlock()
     b.rewards.clear();
     for (int row = 0; row < rewardTable->rowCount(); ++row) {
         EventItemReward r;
-        r.itemId = cellNumber(rewardTable, row, RewId);
-        r.ef1 = cellNumber(rewardTable, row, RewEf1);
-        r.v1 = cellNumber(rewardTable, row, RewV1);
-        r.ef2 = cellNumber(rewardTable, row, RewEf2);
-        r.v2 = cellNumber(rewardTable, row, RewV2);
-        r.ef3 = cellNumber(rewardTable, row, RewEf3);
-        r.v3 = cellNumber(rewardTable, row, RewV3);
-        r.rate = cellNumber(rewardTable, row, RewRate);
+        r.itemId = FormFields::cellNumber(rewardTable, row, RewId);
+        r.ef1 = FormFields::cellNumber(rewardTable, row, RewEf1);
+        r.v1 = FormFields::cellNumber(rewardTable, row, RewV1);
+        r.ef2 = FormFields::cellNumber(rewardTable, row, RewEf2);
+        r.v2 = FormFields::cellNumber(rewardTable, row, RewV2);
+        r.ef3 = FormFields::cellNumber(rewardTable, row, RewEf3);
+        r.v3 = FormFields::cellNumber(rewardTable, row, RewV3);
+        r.rate = FormFields::cellNumber(rewardTable, row, RewRate);
         const int source = rowSource(rewardTable, row);
         if (source >= 0 && source < filled.rewards.size()) {
             const EventItemReward& orig = filled.rewards.at(source);
@@ -677,7 +646,7 @@ void NpcEventEditorWidget::updateRequiredNameRow(int row)
     QTableWidgetItem* name = requiredTable->item(row, ReqName);
     if (!id || !name)
         return;
-    const int itemId = cellNumber(requiredTable, row, ReqId);
+    const int itemId = FormFields::cellNumber(requiredTable, row, ReqId);
     const QSignalBlocker block(requiredTable);
     name->setText(itemId > 0 && catalog ? catalog->itemLabel(itemId) : QString());
 }
@@ -688,7 +657,7 @@ void NpcEventEditorWidget::updateRewardNameRow(int row)
     QTableWidgetItem* name = rewardTable->item(row, RewName);
     if (!id || !name)
         return;
-    const int itemId = cellNumber(rewardTable, row, RewId);
+    const int itemId = FormFields::cellNumber(rewardTable, row, RewId);
     const QSignalBlocker block(rewardTable);
     name->setText(itemId > 0 && catalog ? catalog->itemLabel(itemId) : QString());
 }
@@ -731,7 +700,7 @@ void NpcEventEditorWidget::onPickRequiredItem()
         row = requiredTable->rowCount() - 1;
     if (row < 0)
         return;
-    const int id = pickItemId(cellNumber(requiredTable, row, ReqId), QString());
+    const int id = pickItemId(FormFields::cellNumber(requiredTable, row, ReqId), QString());
     {
         const QSignalBlocker block(requiredTable);
         if (QTableWidgetItem* cell = requiredTable->item(row, ReqId))
@@ -750,7 +719,7 @@ void NpcEventEditorWidget::onPickRewardItem()
     }
     if (row < 0)
         return;
-    const int id = pickItemId(cellNumber(rewardTable, row, RewId), QString());
+    const int id = pickItemId(FormFields::cellNumber(rewardTable, row, RewId), QString());
     {
         const QSignalBlocker block(rewardTable);
         if (QTableWidgetItem* cell = rewardTable->item(row, RewId))

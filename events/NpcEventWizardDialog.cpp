@@ -1,6 +1,7 @@
 #include "NpcEventWizardDialog.h"
 
 #include "Dialogs.h"
+#include "FormFields.h"
 #include "MobRecord.h"
 #include "NpcEventModel.h"
 #include "QelTheme.h"
@@ -45,10 +46,8 @@ NpcEventWizardDialog::NpcEventWizardDialog(const QString& dataDir, QWidget* pare
     nameEdit->setPlaceholderText(QStringLiteral("Ex: MeuEvento"));
     QelTheme::styleLineEdit(nameEdit, QelTheme::Plain);
     addRow(QStringLiteral("Nome do template"), nameEdit);
-    countSpin = new QSpinBox(this);
-    countSpin->setRange(1, 10);
+    countSpin = FormFields::spinBox(this, 1, 10);
     countSpin->setValue(3);
-    QelTheme::styleSpinBox(countSpin);
     addRow(QStringLiteral("Quantidade de NPCs"), countSpin);
     layout->addLayout(form);
 

@@ -5,6 +5,9 @@
 // One generator of NPCGener.txt whose leader is an event merchant (level 500..509).
 struct NpcSpawnInfo
 {
+    // The largest map coordinate a spawn may be given.
+    static constexpr int kMaxCoordinate = 4096;
+
     int level = 0;           // level of the leader mob
     int startX = 0;
     int startY = 0;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -22,17 +23,18 @@
 
 namespace {
 
+// The terms two to a line, so the help leaves the height to the table.
 const char kHelpText[] =
     "<p style='color:#9898b0; margin:0 0 8px 0;'>Fonte: <code>ItemList.csv</code> + códigos ADD em "
     "<code>ItemEffect.h</code>. Busque por <b>ID</b> ou <b>nome</b>.</p>"
     "<table cellpadding='3' style='color:#b8b8d0; font-size:11px;'>"
-    "<tr><td><b>ID</b></td><td>Código único do item (drop, NPC, pacotes)</td></tr>"
-    "<tr><td><b>Mesh</b></td><td>Modelo 3D (<i>servidor.cliente</i>)</td></tr>"
-    "<tr><td><b>Score</b></td><td>Nível.STR.INT.DEX.CON — requisitos ou stats base</td></tr>"
-    "<tr><td><b>Unique</b></td><td>1 = item único (restrições de trade/stack)</td></tr>"
-    "<tr><td><b>Preço</b></td><td>Valor base em gold (NPC/loja)</td></tr>"
-    "<tr><td><b>Pos</b></td><td>Slot de equipamento no personagem</td></tr>"
-    "<tr><td><b>ADD / EF</b></td><td>Efeitos do item — constante <code>EF_*</code> e código numérico</td></tr>"
+    "<tr><td><b>ID</b></td><td>Código único do item (drop, NPC, pacotes)</td>"
+    "<td><b>Mesh</b></td><td>Modelo 3D (<i>servidor.cliente</i>)</td></tr>"
+    "<tr><td><b>Score</b></td><td>Nível.STR.INT.DEX.CON — requisitos ou stats base</td>"
+    "<td><b>Unique</b></td><td>1 = item único (restrições de trade/stack)</td></tr>"
+    "<tr><td><b>Preço</b></td><td>Valor base em gold (NPC/loja)</td>"
+    "<td><b>Pos</b></td><td>Slot de equipamento no personagem</td></tr>"
+    "<tr><td><b>ADD / EF</b></td><td colspan='3'>Efeitos do item — constante <code>EF_*</code> e código numérico</td></tr>"
     "</table>";
 
 const char kDetailTemplate[] =
@@ -95,6 +97,9 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setAlternatingRowColors(true);
     view->verticalHeader()->setVisible(false);
+    // Rows as high as their text needs, so the table shows as many as it can.
+    view->verticalHeader()->setMinimumSectionSize(view->fontMetrics().height() + 6);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     // At least as wide as each header needs, so no title is cut.
     const int widths[] = {56, 200, 48, 72, 44};
     for (int c = 0; c < 5; ++c)
@@ -108,7 +113,18 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
     view->setSortingEnabled(true);
     splitter->addWidget(view);
 
-    auto* detail = new QWidget(splitter);
+    // The detail pane scrolls on its own when the window is too low for it;
+    // the page itself never does.
+    auto* detailScroll = new QScrollArea(splitter);
+    detailScroll->setObjectName(QStringLiteral("detailScroll"));
+    detailScroll->setFrameShape(QFrame::NoFrame);
+    detailScroll->setWidgetResizable(true);
+    detailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* detail = new QWidget(detailScroll->viewport());
+    // As wide as the pane, whatever its group titles ask for.
+    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    detailScroll->setWidget(detail);
+    detail->setAutoFillBackground(false);
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(8, 0, 0, 0);
     auto* titleRow = new QHBoxLayout;
@@ -124,6 +140,7 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
 
     auto* fieldsBox = new QGroupBox(QStringLiteral("Campos do ItemList.csv"), detail);
     auto* fieldsLayout = new QVBoxLayout(fieldsBox);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsBrowser = new QTextBrowser(fieldsBox);
     fieldsBrowser->setObjectName(QStringLiteral("fieldsBrowser"));
     fieldsBrowser->setOpenExternalLinks(false);
@@ -136,15 +153,24 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
 
     auto* effectsBox = new QGroupBox(QStringLiteral("ADDs / Efeitos (EF) — código e significado"), detail);
     auto* effectsLayout = new QVBoxLayout(effectsBox);
+    effectsLayout->setContentsMargins(0, 0, 0, 0);
     effectsTable = new QTableWidget(0, 5, effectsBox);
     effectsTable->setObjectName(QStringLiteral("effectsTable"));
     effectsTable->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Código"),
                                              QStringLiteral("Constante ADD"), QStringLiteral("Significado"),
                                              QStringLiteral("Valor")});
+    // "Significado" takes what the pane has left; the codes, constants and
+    // "Valor" keep the room their texts need.
     const int effectWidths[] = {28, 52, 130, 160};
+    QHeaderView* effectsHeader = effectsTable->horizontalHeader();
     for (int c = 0; c < 4; ++c)
-        effectsTable->setColumnWidth(c, qMax(effectWidths[c], effectsTable->horizontalHeader()->sectionSizeHint(c)));
-    effectsTable->horizontalHeader()->setStretchLastSection(true);
+        effectsTable->setColumnWidth(c, qMax(effectWidths[c], effectsHeader->sectionSizeHint(c)));
+    effectsHeader->setStretchLastSection(false);
+    effectsHeader->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    effectsHeader->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    effectsHeader->setSectionResizeMode(3, QHeaderView::Stretch);
+    effectsHeader->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    effectsTable->verticalHeader()->setDefaultSectionSize(effectsTable->fontMetrics().height() + 8);
     effectsTable->setSelectionMode(QAbstractItemView::NoSelection);
     effectsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     effectsTable->setAlternatingRowColors(true);
@@ -152,11 +178,13 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
     effectsTable->setMinimumHeight(110);
     effectsLayout->addWidget(effectsTable);
     detailLayout->addWidget(effectsBox, 1);
-    splitter->addWidget(detail);
+    splitter->addWidget(detailScroll);
 
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setSizes({600, 400}); // 3 : 2 from the start, not by size hints
+    // Half and half: at 3 : 2 the detail pane was too narrow for its effects
+    // table's meaning and value.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({500, 500}); // from the start, not by size hints
     layout->addWidget(splitter, 1);
 
     connect(searchEdit, &QLineEdit::textChanged, this, &ItemBrowserWidget::onSearchChanged);

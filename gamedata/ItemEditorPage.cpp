@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -118,7 +120,7 @@ void ItemEditorPage::buildUi()
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    // The accent style's smaller padding leaves the search field room at the
+    // The accent style's smaller padding keeps the toolbar within the
     // window's minimum width.
     const QString plain = QelTheme::accentButtonStyle(QStringLiteral("#4a5a8a"));
     toolbar->addWidget(button(QStringLiteral("Abrir ItemList.csv"), plain, &ItemEditorPage::onLoad));
@@ -126,24 +128,27 @@ void ItemEditorPage::buildUi()
                               &ItemEditorPage::onSave));
     toolbar->addWidget(button(QStringLiteral("Exportar ItemList.bin"), plain, &ItemEditorPage::onExportBin));
     toolbar->addStretch(1);
-    // The plain input style: the search style's room for an icon would leave
-    // a field too narrow to read between the five buttons of a small window.
-    searchEdit = new QLineEdit(ui);
-    QelTheme::styleLineEdit(searchEdit, QelTheme::Plain);
-    searchEdit->setPlaceholderText(QStringLiteral("Buscar nome ou ID..."));
-    searchEdit->setMinimumWidth(100);
-    searchEdit->setMaximumWidth(200);
-    toolbar->addWidget(searchEdit);
     toolbar->addWidget(button(QStringLiteral("+ Novo Item"), plain, &ItemEditorPage::onAddItem));
     toolbar->addWidget(button(QStringLiteral("- Remover"), QelTheme::accentButtonStyle(QStringLiteral("#c0392b")),
                               &ItemEditorPage::onDeleteItem));
     layout->addLayout(toolbar);
 
+    // The search field heads the line of the open file's path, where it has
+    // the room to show its text whole (between the toolbar's five buttons it
+    // was cut at the window's smaller sizes).
+    auto* searchRow = new QHBoxLayout;
+    searchEdit = new QLineEdit(ui);
+    QelTheme::styleLineEdit(searchEdit, QelTheme::Plain);
+    searchEdit->setPlaceholderText(QStringLiteral("Buscar nome ou ID..."));
+    searchEdit->setMinimumWidth(searchEdit->fontMetrics().horizontalAdvance(searchEdit->placeholderText()) + 48);
+    searchEdit->setMaximumWidth(qMax(260, searchEdit->minimumWidth()));
+    searchRow->addWidget(searchEdit, 1);
     pathLabel = new QLabel(ui);
     pathLabel->setObjectName(QStringLiteral("pathLabel"));
     pathLabel->setTextFormat(Qt::PlainText);
     pathLabel->setStyleSheet(QStringLiteral("color:#666;font-size:11px;"));
-    layout->addWidget(pathLabel);
+    searchRow->addWidget(pathLabel, 2);
+    layout->addLayout(searchRow);
 
     auto* splitter = new QSplitter(Qt::Horizontal, ui);
     table = new QTableView(splitter);
@@ -162,9 +167,16 @@ void ItemEditorPage::buildUi()
     form = new ItemEntryForm(scroll->viewport());
     scroll->setWidget(form);
     form->setAutoFillBackground(false); // the scroll area's own background shows through
+    // The form never scrolls sideways: the splitter leaves it at least its
+    // own width (with room for the vertical scroll bar) and the table the rest.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form->ensurePolished();
+    scroll->setMinimumWidth(form->minimumSizeHint().width() + 2 * scroll->frameWidth()
+                            + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     splitter->addWidget(scroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({500, 500}); // 1 : 1 from the start, not by size hints
     layout->addWidget(splitter, 1);
 
     statusLabel = new QLabel(ui);
@@ -216,9 +228,8 @@ void ItemEditorPage::refreshTable()
 {
     // The model has already rebuilt its rows; put the view's current row
     // back on the entry the form shows.
-    updatingTable = true;
+    const QScopedValueRollback<bool> guard(updatingTable, true);
     selectEntry(currentIndex);
-    updatingTable = false;
 }
 
 void ItemEditorPage::onCurrentRowChanged(const QModelIndex& current)
@@ -271,10 +282,11 @@ void ItemEditorPage::loadCsv(const QString& path)
         return;
     }
 
-    updatingTable = true;
-    model->setEntries(entries);
-    table->selectionModel()->clear();
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->setEntries(entries);
+        table->selectionModel()->clear();
+    }
     currentIndex = -1;
     currentPath = path;
     modified = false;
@@ -396,9 +408,10 @@ bool ItemEditorPage::applyForm()
     }
     ItemEntry e = model->entry(currentIndex);
     form->applyChanges(&e);
-    updatingTable = true;
-    model->setEntry(currentIndex, e);
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->setEntry(currentIndex, e);
+    }
     refreshTable();
     markModified();
     loadItemIntoForm(currentIndex);
@@ -436,9 +449,10 @@ void ItemEditorPage::onAddItem()
     ItemEntry e;
     e.id = int(largest + 1);
     e.name = QStringLiteral("Novo_Item_%1").arg(e.id);
-    updatingTable = true;
-    model->appendEntry(e);
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->appendEntry(e);
+    }
     refreshTable();
     table->scrollToBottom();
     markModified();
@@ -455,10 +469,11 @@ void ItemEditorPage::onDeleteItem()
                           QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    updatingTable = true;
-    model->removeEntry(index);
-    table->selectionModel()->clear();
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->removeEntry(index);
+        table->selectionModel()->clear();
+    }
     currentIndex = -1;
     markModified();
 }
@@ -466,8 +481,9 @@ void ItemEditorPage::onDeleteItem()
 void ItemEditorPage::onSearch(const QString& text)
 {
     setupUI();
-    updatingTable = true;
-    model->setFilterText(text);
-    updatingTable = false;
+    {
+        const QScopedValueRollback<bool> guard(updatingTable, true);
+        model->setFilterText(text);
+    }
     refreshTable();
 }

@@ -12,7 +12,7 @@
 
 #include "ItemEntryTableModel.h"
 #include "QelTheme.h"
-#include "WheelGuard.h"
+#include "FormFields.h"
 
 namespace {
 
@@ -26,6 +26,10 @@ constexpr int kMax32 = std::numeric_limits<int>::max();
 // for a sign and four digits inside the theme's padding (the keyboard's
 // arrows still step them).
 constexpr int kEffectWidth = 65;
+// Two effect pairs to a row (one where even that is too wide): with three
+// the form is wider than its half of the page at the window's usual sizes
+// and has to scroll sideways.
+constexpr int kEffectsPerRow = 2;
 
 QLabel* label(const QString& text, const QString& tooltip, QWidget* parent)
 {
@@ -36,13 +40,9 @@ QLabel* label(const QString& text, const QString& tooltip, QWidget* parent)
 
 QSpinBox* spinBox(int minimum, int maximum, const QString& tooltip, int maxWidth, QWidget* parent)
 {
-    auto* spin = new QSpinBox(parent);
-    QelTheme::styleSpinBox(spin);
-    spin->setRange(minimum, maximum);
-    spin->setValue(0);
+    QSpinBox* spin = FormFields::spinBox(parent, minimum, maximum);
     spin->setToolTip(tooltip);
     spin->setMaximumWidth(maxWidth);
-    WheelGuard::install(spin);
     return spin;
 }
 
@@ -134,36 +134,68 @@ ItemEntryForm::ItemEntryForm(QWidget* parent)
     reqGrid->setColumnStretch(4, 1);
     layout->addWidget(req);
 
-    auto* effectsBox =
-        new QGroupBox(QStringLiteral("Efeitos do Item (Index : Valor) — Preencha apenas os usados"), this);
-    auto* effectsGrid = new QGridLayout(effectsBox);
+    effectsBox = new QGroupBox(QStringLiteral("Efeitos do Item (Index : Valor) — Preencha apenas os usados"), this);
+    // Its long title does not widen the form: the pairs below decide.
+    effectsBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    effectsGrid = new QGridLayout(effectsBox);
     for (int k = 0; k < ItemEntry::kEffectCount; ++k) {
-        const int row = k / 3;
-        const int col = (k % 3) * 4;
-        effectsGrid->addWidget(label(QStringLiteral("EFF%1:").arg(k),
-                                     QStringLiteral("Efeito %1: Index = tipo do efeito, Valor = intensidade").arg(k),
-                                     effectsBox),
-                               row, col);
+        effects[k].label = label(QStringLiteral("EFF%1:").arg(k),
+                                 QStringLiteral("Efeito %1: Index = tipo do efeito, Valor = intensidade").arg(k),
+                                 effectsBox);
         effects[k].index =
             spinBox(kMin32, kMax32, QStringLiteral("Tipo do efeito (ex: 1=EF_DAMAGE, 43=EF_HP, 60=EF_MP)"), kEffectWidth,
                     effectsBox);
         effects[k].index->setAccessibleName(QStringLiteral("EFF%1 Index").arg(k));
         effects[k].index->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        effectsGrid->addWidget(effects[k].index, row, col + 1);
-        effectsGrid->addWidget(new QLabel(QStringLiteral("<b>:</b>"), effectsBox), row, col + 2);
+        effects[k].colon = new QLabel(QStringLiteral("<b>:</b>"), effectsBox);
         effects[k].value =
             spinBox(kMin32, kMax32, QStringLiteral("Valor do efeito (ex: 10 = +10 de dano)"), kEffectWidth, effectsBox);
         effects[k].value->setAccessibleName(QStringLiteral("EFF%1 Valor").arg(k));
         effects[k].value->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        effectsGrid->addWidget(effects[k].value, row, col + 3);
     }
-    effectsGrid->setColumnStretch(12, 1);
+    layOutEffects(kEffectsPerRow);
     layout->addWidget(effectsBox);
 
     apply = new QPushButton(QStringLiteral("Aplicar Alteracoes ao Item Selecionado"), this);
     apply->setStyleSheet(QStringLiteral("background:#2d5a2d;color:#fff;padding:8px;font-weight:bold;"));
     layout->addWidget(apply);
     layout->addStretch(1);
+}
+
+void ItemEntryForm::layOutEffects(int perRow)
+{
+    if (perRow == effectsPerRow)
+        return;
+    for (const EffectField& e : effects) {
+        for (QWidget* w : {static_cast<QWidget*>(e.label), static_cast<QWidget*>(e.index),
+                           static_cast<QWidget*>(e.colon), static_cast<QWidget*>(e.value)})
+            effectsGrid->removeWidget(w);
+    }
+    if (effectsPerRow > 0)
+        effectsGrid->setColumnStretch(effectsPerRow * 4, 0);
+    effectsPerRow = perRow;
+    for (int k = 0; k < ItemEntry::kEffectCount; ++k) {
+        const int row = k / perRow;
+        const int col = (k % perRow) * 4;
+        effectsGrid->addWidget(effects[k].label, row, col);
+        effectsGrid->addWidget(effects[k].index, row, col + 1);
+        effectsGrid->addWidget(effects[k].colon, row, col + 2);
+        effectsGrid->addWidget(effects[k].value, row, col + 3);
+    }
+    effectsGrid->setColumnStretch(perRow * 4, 1);
+}
+
+void ItemEntryForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The pairs of one row side by side need this much of the group's width.
+    const EffectField& e = effects[0];
+    const int spacing = qMax(0, effectsGrid->horizontalSpacing());
+    const int pair = e.label->sizeHint().width() + e.index->sizeHint().width() + e.colon->sizeHint().width()
+                     + e.value->sizeHint().width() + 4 * spacing;
+    const int chrome = effectsBox->width() - effectsGrid->contentsRect().width();
+    const int room = width() - layout()->contentsMargins().left() - layout()->contentsMargins().right() - chrome;
+    layOutEffects(room >= kEffectsPerRow * pair ? kEffectsPerRow : 1);
 }
 
 void ItemEntryForm::setShown(QSpinBox* spin, int value, int* filledWith)

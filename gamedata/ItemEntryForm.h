@@ -8,6 +8,9 @@
 
 #include "ItemEntry.h"
 
+class QGridLayout;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -38,8 +41,14 @@ public:
     void refreshFromTable(int column, const ItemEntry& entry);
 
     QPushButton* applyButton() const { return apply; }
+    // Effect pairs in a row: two, or one where the form is too narrow.
+    int effectColumns() const { return effectsPerRow; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layOutEffects(int perRow);
     // One number field: the widget, the entry field it edits and the value
     // it was filled with.
     struct NumberField
@@ -50,6 +59,8 @@ private:
     };
     struct EffectField
     {
+        QLabel* label = nullptr;
+        QLabel* colon = nullptr;
         QSpinBox* index = nullptr;
         QSpinBox* value = nullptr;
         int filledIndex = 0;
@@ -65,4 +76,7 @@ private:
     QList<NumberField> numbers;
     std::array<EffectField, ItemEntry::kEffectCount> effects {};
     QPushButton* apply = nullptr;
+    QGroupBox* effectsBox = nullptr;
+    QGridLayout* effectsGrid = nullptr;
+    int effectsPerRow = 0;
 };

@@ -36,23 +36,18 @@ void ItemsPage::buildUi()
     auto* ui = new QWidget(this);
     this->layout()->addWidget(ui);
     auto* layout = new QVBoxLayout(ui);
-    layout->setContentsMargins(20, 20, 20, 12);
+    // Inside the items page's tab: the tab's frame is the page's edge.
+    layout->setContentsMargins(12, 10, 12, 6);
 
+    // The title shares its line with the reload button and the paths, so
+    // the table below keeps the height.
+    auto* row = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Catálogo de Itens"), ui);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    layout->addWidget(title);
-
-    auto* subtitle = new QLabel(QStringLiteral("Lista completa do <code>ItemList.csv</code> com todos os campos e "
-                                               "códigos ADD (EF) do <code>ItemEffect.h</code>."),
-                                ui);
-    subtitle->setObjectName(QStringLiteral("AppSubtitle"));
-    subtitle->setTextFormat(Qt::RichText);
-    subtitle->setWordWrap(true);
-    layout->addWidget(subtitle);
-
-    auto* row = new QHBoxLayout;
+    row->addWidget(title);
     auto* reloadButton = new QPushButton(QStringLiteral("Recarregar ItemList.csv"), ui);
     reloadButton->setStyleSheet(QelTheme::accentButtonStyle(QStringLiteral("#3d8fd4")));
+    row->addSpacing(12);
     row->addWidget(reloadButton);
     pathLabel = new QLabel(ui);
     pathLabel->setObjectName(QStringLiteral("pathLabel"));
@@ -61,6 +56,14 @@ void ItemsPage::buildUi()
     pathLabel->setWordWrap(true);
     row->addWidget(pathLabel, 1);
     layout->addLayout(row);
+
+    auto* subtitle = new QLabel(QStringLiteral("Lista completa do <code>ItemList.csv</code> com todos os campos e "
+                                               "códigos ADD (EF) do <code>ItemEffect.h</code>."),
+                                ui);
+    subtitle->setObjectName(QStringLiteral("AppSubtitle"));
+    subtitle->setTextFormat(Qt::RichText);
+    subtitle->setWordWrap(true);
+    layout->addWidget(subtitle);
 
     browser = new ItemBrowserWidget(ui);
     layout->addWidget(browser, 1);

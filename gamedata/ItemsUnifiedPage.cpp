@@ -1,7 +1,6 @@
 #include "ItemsUnifiedPage.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -46,16 +45,10 @@ void ItemsUnifiedPage::buildUi()
     layout->addWidget(title);
 
     auto* tabs = new QTabWidget(ui);
-    auto* catalogScroll = new QScrollArea(tabs);
-    itemsPage = new ItemsPage(catalogScroll->viewport());
+    // The catalogue fills its tab: its table and detail pane take the height.
+    itemsPage = new ItemsPage(tabs);
     editorPage = new ItemEditorPage(tabs);
-    // The catalogue needs more height than the smallest window leaves it:
-    // it scrolls rather than crushing its table and detail pane.
-    catalogScroll->setFrameShape(QFrame::NoFrame);
-    catalogScroll->setWidgetResizable(true);
-    catalogScroll->setWidget(itemsPage);
-    itemsPage->setAutoFillBackground(false);
-    tabs->addTab(catalogScroll, QStringLiteral("Catalogo"));
+    tabs->addTab(itemsPage, QStringLiteral("Catalogo"));
     tabs->addTab(editorPage, QStringLiteral("Editar / Exportar bin"));
     layout->addWidget(tabs, 1);
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
@@ -29,7 +30,7 @@
 #include "ElidedLabel.h"
 #include "QelTheme.h"
 #include "SkillFiles.h"
-#include "WheelGuard.h"
+#include "FormFields.h"
 
 namespace {
 
@@ -173,25 +174,20 @@ void SkillEditorPage::showEvent(QShowEvent* event)
 
 QSpinBox* SkillEditorPage::mkSpin(QWidget* parent, int min, int max, const QString& tip)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setRange(min, max);
+    QSpinBox* spin = FormFields::spinBox(parent, min, max);
     spin->setMaximumWidth(90);
     if (!tip.isEmpty())
         spin->setToolTip(tip);
-    QelTheme::styleSpinBox(spin);
-    WheelGuard::install(spin);
     return spin;
 }
 
 QComboBox* SkillEditorPage::mkCombo(QWidget* parent, const QStringList& items, const QString& tip)
 {
-    auto* combo = new QComboBox(parent);
+    QComboBox* combo = FormFields::comboBox(parent);
     combo->addItems(items);
     combo->setMaximumWidth(110);
     if (!tip.isEmpty())
         combo->setToolTip(tip);
-    QelTheme::styleComboBox(combo);
-    WheelGuard::install(combo);
     return combo;
 }
 
@@ -478,7 +474,7 @@ void SkillEditorPage::markModified()
 
 void SkillEditorPage::refreshTable()
 {
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     table->setRowCount(int(skills.size()));
     for (int r = 0; r < skills.size(); ++r) {
         const SkillEntry& s = skills.at(r);
@@ -490,15 +486,13 @@ void SkillEditorPage::refreshTable()
         table->setItem(r, ColRange, numberItem(s.range));
         table->setItem(r, ColForceDamage, numberItem(s.forceDamage));
     }
-    updating = false;
 }
 
 void SkillEditorPage::clearCurrentCell()
 {
     // So that a click on the row that was current loads the form again.
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     table->selectionModel()->clear();
-    updating = false;
 }
 
 void SkillEditorPage::onSelectionChanged()
@@ -522,25 +516,26 @@ void SkillEditorPage::onCellChanged(int row, int col)
     const QString text = item->text();
     if (col == ColName) {
         if (!nameIsStorable(text)) {
-            updating = true;
-            item->setText(skill.name);
-            updating = false;
+            {
+                const QScopedValueRollback<bool> guard(updating, true);
+                item->setText(skill.name);
+            }
             showStatus(QString::fromLatin1(kNameRefused), StatusKind::Error);
             return;
         }
         skill.name = text;
-        updating = true;
+        const QScopedValueRollback<bool> guard(updating, true);
         item->setToolTip(text);
-        updating = false;
     } else {
         int* field = cellField(skill, col);
         if (!field)
             return;
         bool ok = false;
         const int value = text.toInt(&ok, 10);
-        updating = true;
-        item->setText(QString::number(ok ? value : *field));
-        updating = false;
+        {
+            const QScopedValueRollback<bool> guard(updating, true);
+            item->setText(QString::number(ok ? value : *field));
+        }
         if (!ok) {
             const QString header = table->horizontalHeaderItem(col)->text();
             showStatus(QStringLiteral("Valor invalido em %1: \"%2\" nao e um numero inteiro. O valor %3 foi mantido.")
@@ -570,7 +565,7 @@ void SkillEditorPage::loadSkillIntoForm(int i)
     if (!isInList(i))
         return;
     currentIndex = i;
-    loadingForm = true;
+    const QScopedValueRollback<bool> guard(loadingForm, true);
     const SkillEntry& s = skills.at(i);
 
     // Each widget remembers what it shows now; a value it cannot hold shows
@@ -599,7 +594,6 @@ void SkillEditorPage::loadSkillIntoForm(int i)
     originalDescription = s.description;
 
     updateApplyButtonText();
-    loadingForm = false;
 }
 
 void SkillEditorPage::refreshFormField(int col)
@@ -655,9 +649,10 @@ bool SkillEditorPage::saveFormToSkill(int i)
 
     refreshTable();
     markModified();
-    updating = true;
-    table->selectRow(i);
-    updating = false;
+    {
+        const QScopedValueRollback<bool> guard(updating, true);
+        table->selectRow(i);
+    }
     // The form now shows what the skill holds; later changes count from here.
     loadSkillIntoForm(i);
     showPlainStatus(QStringLiteral("Skill %1 atualizada. Nao esqueca de Salvar CSV!").arg(s.name));

@@ -43,7 +43,17 @@ const char kRightSheet[] =
 const char kNewsSheet[] =
     "QTextBrowser { background-color: rgba(255, 255, 255, 0.06); color: #e4e4f4; "
     "border: 1px solid rgba(255, 255, 255, 0.10); border-radius: 12px; padding: 10px; "
-    "selection-background-color: #4a6090; }\n";
+    "selection-background-color: #4a6090; }\n"
+    // The panel is dark in both themes: so is its scroll bar, which would
+    // otherwise take the light theme's.
+    "QTextBrowser QScrollBar:vertical { background: transparent; width: 10px; margin: 6px 2px 6px 0px; }\n"
+    "QTextBrowser QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px 6px 2px 6px; }\n"
+    "QTextBrowser QScrollBar::handle { background: rgba(255, 255, 255, 0.22); border-radius: 4px; }\n"
+    "QTextBrowser QScrollBar::handle:hover { background: rgba(255, 255, 255, 0.34); }\n"
+    "QTextBrowser QScrollBar::handle:vertical { min-height: 28px; }\n"
+    "QTextBrowser QScrollBar::handle:horizontal { min-width: 28px; }\n"
+    "QTextBrowser QScrollBar::add-line, QTextBrowser QScrollBar::sub-line { width: 0px; height: 0px; }\n"
+    "QTextBrowser QScrollBar::add-page, QTextBrowser QScrollBar::sub-page { background: transparent; }\n";
 
 const char kPlaySheet[] =
     "QPushButton { font-size: 24px; font-weight: 800; color: white; border: none; border-radius: 16px; "

@@ -3,6 +3,7 @@
 #include "LauncherSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,12 +15,25 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <climits>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const int kDefaultStallMs = 30000;
 // The reply buffers at most this much before the socket is throttled, so
-// memory stays flat however large the file and however slow the disk.
-const qint64 kReadBufferSize = 4 * 1024 * 1024;
+// memory stays flat however large the file and however slow the disk. Qt
+// holds a few such buffers in flight between its network thread and the
+// reply: an update's peak memory grows by several times this (about 10 MiB
+// for 1 MiB, near 30 MiB for 4 MiB, with no gain in speed).
+const qint64 kReadBufferSize = 1024 * 1024;
 const qint64 kChunkSize = 1024 * 1024;
+// A manifest of 45,000 entries is under 7 MB; anything far beyond that is
+// not a manifest.
+const qint64 kDefaultManifestLimit = 64 * 1024 * 1024;
+// Links followed while finding where a path lands, as the kernel allows.
+const int kMaxLinks = 40;
 
 // True while the reply carries the body of the file (not an error page).
 bool carriesBody(QNetworkReply* reply)
@@ -32,11 +46,69 @@ bool carriesBody(QNetworkReply* reply)
     const int code = status.toInt();
     return code >= 200 && code < 300;
 }
+
+QString parentOf(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// Where `path` (absolute) really lands: every part that exists is taken as
+// the file system has it, links followed, and what does not exist yet is
+// added as written. Empty when the links go round in circles.
+QString landingPath(const QString& path)
+{
+    QString at = QStringLiteral("/");
+    QStringList rest = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int links = 0;
+    while (!rest.isEmpty()) {
+        const QString part = rest.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            at = parentOf(at);
+            continue;
+        }
+        const QString next = at == QLatin1String("/") ? at + part : at + QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(next);
+        struct stat st;
+        if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (++links > kMaxLinks)
+            return QString();
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(native.constData(), buffer, sizeof buffer);
+        if (n <= 0)
+            return QString();
+        const QString target = QFile::decodeName(QByteArray(buffer, int(n)));
+        if (target.startsWith(QLatin1Char('/')))
+            at = QStringLiteral("/");
+        rest = target.split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
+    }
+    return at;
+}
+
+bool isBelow(const QString& path, const QString& root)
+{
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return path.startsWith(prefix) && path.size() > prefix.size();
+}
+
+QString sizeText(qint64 bytes)
+{
+    const qint64 mib = 1024 * 1024;
+    if (bytes % mib == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / mib);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
 }
 
 PatchManager::PatchManager(QObject* parent)
     : QObject(parent)
     , network(new QNetworkAccessManager(this))
+    , manifestSizeLimit(kDefaultManifestLimit)
     , stallTimer(new QTimer(this))
 {
     stallTimer->setSingleShot(true);
@@ -57,6 +129,16 @@ void PatchManager::setStallTimeout(int milliseconds)
 int PatchManager::stallTimeout() const
 {
     return stallTimer->interval();
+}
+
+void PatchManager::setManifestLimit(qint64 bytes)
+{
+    manifestSizeLimit = qMax<qint64>(1, bytes);
+}
+
+qint64 PatchManager::manifestLimit() const
+{
+    return manifestSizeLimit;
 }
 
 QString PatchManager::normalizedBaseUrl() const
@@ -99,9 +181,14 @@ QNetworkReply* PatchManager::send(const QUrl& url)
 {
     dropReply();
     QNetworkRequest request(url);
+    // Every redirect is looked at first: only the patch server's own host
+    // may answer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = network->get(request);
     reply->setReadBufferSize(kReadBufferSize);
     currentReply = reply;
+    requestedUrl = url;
+    connect(reply, &QNetworkReply::redirected, this, &PatchManager::onRedirected);
     connect(reply, &QNetworkReply::metaDataChanged, stallTimer, qOverload<>(&QTimer::start));
     connect(reply, &QNetworkReply::downloadProgress, stallTimer, qOverload<>(&QTimer::start));
     stallTimer->start();
@@ -115,8 +202,70 @@ void PatchManager::fetchManifest()
         fail(QStringLiteral("URL de patch invalida."));
         return;
     }
+    manifestBody.clear();
     QNetworkReply* reply = send(url);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &PatchManager::onManifestReadyRead);
+    connect(reply, &QNetworkReply::readyRead, this, &PatchManager::onManifestReadyRead);
     connect(reply, &QNetworkReply::finished, this, &PatchManager::onManifestFinished);
+}
+
+bool PatchManager::takeManifestBody(QNetworkReply* reply, QString* error)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QString prefix = QStringLiteral("Nao foi possivel baixar manifest.json: ");
+    if (carriesBody(reply) && length.isValid() && length.toLongLong() > manifestSizeLimit) {
+        *error = prefix
+                 + QStringLiteral("%1 bytes, acima do limite de %2").arg(length.toLongLong()).arg(sizeText(manifestSizeLimit));
+        return false;
+    }
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return true;
+    if (manifestBody.size() + available > manifestSizeLimit) {
+        *error = prefix
+                 + QStringLiteral("mais de %1 bytes, acima do limite de %2")
+                       .arg(manifestBody.size() + available)
+                       .arg(sizeText(manifestSizeLimit));
+        return false;
+    }
+    manifestBody += reply->readAll();
+    return true;
+}
+
+void PatchManager::onManifestReadyRead()
+{
+    QNetworkReply* reply = currentReply;
+    if (!reply || reply != sender())
+        return;
+    QString error;
+    if (!takeManifestBody(reply, &error)) {
+        dropReply();
+        fail(error);
+    }
+}
+
+void PatchManager::onRedirected(const QUrl& url)
+{
+    QNetworkReply* reply = currentReply;
+    if (!reply || reply != sender())
+        return;
+    const QString scheme = url.scheme().toLower();
+    const bool sameHost = url.host().compare(requestedUrl.host(), Qt::CaseInsensitive) == 0;
+    const bool downgrade = requestedUrl.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https");
+    if (sameHost && !downgrade && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        emit reply->redirectAllowed();
+        return;
+    }
+    const bool manifest = files.isEmpty();
+    const QString path = currentEntry.path;
+    dropReply();
+    const QString why = QStringLiteral("redirecionamento para outro servidor (%1)")
+                            .arg(url.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                                     | QUrl::RemoveUserInfo));
+    if (manifest)
+        fail(QStringLiteral("Nao foi possivel baixar manifest.json: ") + why);
+    else
+        fail(QStringLiteral("Falha ao baixar ") + path + QStringLiteral(": ") + why);
 }
 
 void PatchManager::onManifestFinished()
@@ -136,7 +285,13 @@ void PatchManager::onManifestFinished()
         fail(QStringLiteral("Nao foi possivel baixar manifest.json: ") + reply->errorString());
         return;
     }
-    const QByteArray body = reply->readAll();
+    QString error;
+    if (!takeManifestBody(reply, &error)) {
+        manifestBody.clear();
+        fail(error);
+        return;
+    }
+    const QByteArray body = std::exchange(manifestBody, QByteArray());
     processManifest(body);
 }
 
@@ -154,9 +309,16 @@ bool PatchManager::targetFor(const PatchFileEntry& entry, QString* target, QStri
     }
     // Whole segments after cleaning: a client folder "/c" never takes "/c2/x".
     const QString root = QDir::cleanPath(QDir(clientDir).absolutePath());
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    const QString cleaned = QDir::cleanPath(prefix + entry.path);
-    if (!cleaned.startsWith(prefix) || cleaned.size() <= prefix.size()) {
+    const QString cleaned = QDir::cleanPath(root + QLatin1Char('/') + entry.path);
+    if (!isBelow(cleaned, root)) {
+        *error = outside;
+        return false;
+    }
+    // Links already in the folder: the file must land inside the folder as
+    // the file system resolves it, not only as the path reads.
+    const QString realRoot = landingPath(root);
+    const QString landing = landingPath(cleaned);
+    if (realRoot.isEmpty() || landing.isEmpty() || !isBelow(landing, realRoot)) {
         *error = outside;
         return false;
     }
@@ -186,6 +348,8 @@ void PatchManager::processManifest(const QByteArray& data)
         const QJsonObject o = value.toObject();
         PatchFileEntry e;
         e.path = o.value(QStringLiteral("path")).toString();
+        // Manifests made on Windows separate folders with backslashes.
+        e.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         e.url = o.value(QStringLiteral("url")).toString(e.path);
         e.size = o.value(QStringLiteral("size")).toInteger(0);
         e.sha256 = o.value(QStringLiteral("sha256")).toString();
@@ -265,7 +429,11 @@ bool PatchManager::openTarget(QString* error)
 {
     if (saveFile)
         return true;
+    // The folders this file needs are noted, deepest last, so that a file
+    // that fails takes away the ones made for it.
     const QString folder = QFileInfo(currentTarget).absolutePath();
+    for (QString f = folder; !QFileInfo::exists(f) && !QFileInfo(f).isSymLink(); f = parentOf(f))
+        madeFolders.prepend(f);
     auto file = std::make_unique<QSaveFile>(currentTarget);
     if (!QDir().mkpath(folder) || !file->open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("Nao foi possivel gravar ") + currentTarget;
@@ -281,6 +449,9 @@ void PatchManager::discardTarget()
         saveFile->cancelWriting();
         saveFile.reset(); // removes the temporary file; the old target stays
     }
+    // Only empty folders go: rmdir refuses any other.
+    while (!madeFolders.isEmpty())
+        QDir().rmdir(madeFolders.takeLast());
 }
 
 bool PatchManager::consumeBody(QNetworkReply* reply, QString* error)
@@ -376,10 +547,23 @@ void PatchManager::onFileFinished()
         fail(error);
         return;
     }
+    if (!bodyIsWhole(reply, &error)) {
+        discardTarget();
+        fail(error);
+        return;
+    }
     if (!e.sha256.isEmpty()
         && hash.hexDigest().compare(e.sha256.trimmed(), Qt::CaseInsensitive) != 0) {
         discardTarget();
         fail(QStringLiteral("Arquivo corrompido: %1 (SHA-256 diferente do manifesto). Nada foi gravado.").arg(e.path));
+        return;
+    }
+    if (e.size > 0 && e.size != received) {
+        discardTarget();
+        fail(QStringLiteral("Falha ao baixar %1: recebidos %2 bytes, o manifesto indica %3")
+                 .arg(e.path)
+                 .arg(received)
+                 .arg(e.size));
         return;
     }
     // commit() does not report a failed flush of the save file's own buffer.
@@ -390,8 +574,22 @@ void PatchManager::onFileFinished()
         return;
     }
     saveFile.reset();
+    madeFolders.clear();
     ++currentIndex;
     downloadNext();
+}
+
+bool PatchManager::bodyIsWhole(QNetworkReply* reply, QString* error) const
+{
+    // A connection that ends early may still end the reply without an
+    // error: the bytes taken must be the bytes announced.
+    const QString prefix = QStringLiteral("Falha ao baixar ") + currentEntry.path + QStringLiteral(": ");
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() != received) {
+        *error = prefix + QStringLiteral("recebidos %1 de %2 bytes").arg(received).arg(length.toLongLong());
+        return false;
+    }
+    return true;
 }
 
 QString PatchManager::stallText() const

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -35,6 +37,9 @@ public:
     // A transfer that receives nothing for this long fails (30 s by default).
     void setStallTimeout(int milliseconds);
     int stallTimeout() const;
+    // A manifest larger than this fails with its size named (64 MiB by default).
+    void setManifestLimit(qint64 bytes);
+    qint64 manifestLimit() const;
 
 signals:
     void statusChanged(const QString& message);
@@ -47,7 +52,9 @@ private:
     void processManifest(const QByteArray& data);
     void downloadNext();
 
+    void onManifestReadyRead();
     void onManifestFinished();
+    void onRedirected(const QUrl& url);
     void onFileReadyRead();
     void onFileProgress(qint64 bytes, qint64 total);
     void onFileFinished();
@@ -56,7 +63,9 @@ private:
     QNetworkReply* send(const QUrl& url);
     bool targetFor(const PatchFileEntry& entry, QString* target, QString* error) const;
     bool fileUrlFor(const PatchFileEntry& entry, QUrl* url) const;
+    bool takeManifestBody(QNetworkReply* reply, QString* error);
     bool consumeBody(QNetworkReply* reply, QString* error);
+    bool bodyIsWhole(QNetworkReply* reply, QString* error) const;
     bool openTarget(QString* error);
     void discardTarget();
     void dropReply();
@@ -69,12 +78,16 @@ private:
     int currentIndex = 0;
     QNetworkAccessManager* network = nullptr;
     QNetworkReply* currentReply = nullptr;
+    QUrl requestedUrl; // of the request in flight, before any redirect
     bool cancelled = false;
+    QByteArray manifestBody;
+    qint64 manifestSizeLimit;
 
     // The file being received.
     PatchFileEntry currentEntry;
     QString currentTarget;
     std::unique_ptr<QSaveFile> saveFile;
+    QStringList madeFolders; // made for the current file, outermost first
     Sha256Stream hash;
     QByteArray buffer;    // reused for every piece of a body
     qint64 received = 0;  // body bytes taken from the current reply

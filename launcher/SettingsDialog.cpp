@@ -14,12 +14,36 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
 const int kGroupMin = 0, kGroupMax = 9;
 const int kChannelMin = 1, kChannelMax = 10;
+// The groups' area never shrinks below this; the rest of the dialog is the
+// button row.
+const int kMinScrollHeight = 220;
+// Left free on the screen for the window frame and the desktop's panels.
+const int kScreenRoom = 80;
+
+// The platform's light scroll bar nearly vanishes on the light dialog: a
+// handle of the text's colour, half see-through, reads on either theme.
+QString scrollBarSheet(QelTheme::Mode mode)
+{
+    const QString handle = mode == QelTheme::Light ? QStringLiteral("rgba(0, 0, 0, 0.32)")
+                                                   : QStringLiteral("rgba(255, 255, 255, 0.30)");
+    const QString hover = mode == QelTheme::Light ? QStringLiteral("rgba(0, 0, 0, 0.45)")
+                                                  : QStringLiteral("rgba(255, 255, 255, 0.42)");
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }\n"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 28px; }\n"
+                          "QScrollBar::handle:vertical:hover { background: %2; }\n"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }\n"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }\n")
+        .arg(handle, hover);
+}
 
 QWidget* pathRow(QWidget* parent, QLineEdit* edit, QPushButton** button)
 {
@@ -57,9 +81,24 @@ SettingsDialog::SettingsDialog(QWidget* parent)
 
 void SettingsDialog::setupUi()
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    // The groups scroll on a short screen; OK and Cancel stay in view below.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SettingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->verticalScrollBar()->setStyleSheet(scrollBarSheet(QelTheme::loadPreferredMode()));
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("SettingsPage"));
+    scroll->setWidget(page);
+    // The page shows the dialog's own background in both themes.
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* client = new QGroupBox(QStringLiteral("Cliente"), this);
+    auto* client = new QGroupBox(QStringLiteral("Cliente"), page);
     auto* clientForm = new QFormLayout(client);
     clientDirEdit = new QLineEdit(client);
     clientExeEdit = new QLineEdit(client);
@@ -75,7 +114,7 @@ void SettingsDialog::setupUi()
     wineCheck = new QCheckBox(QStringLiteral("Usar Wine no Linux"), client);
     clientForm->addRow(wineCheck);
 
-    auto* server = new QGroupBox(QStringLiteral("Servidor"), this);
+    auto* server = new QGroupBox(QStringLiteral("Servidor"), page);
     auto* serverForm = new QFormLayout(server);
     serverNameEdit = new QLineEdit(server);
     serverIpEdit = new QLineEdit(server);
@@ -92,7 +131,7 @@ void SettingsDialog::setupUi()
     serverForm->addRow(QStringLiteral("Grupo"), groupSpin);
     serverForm->addRow(QStringLiteral("Canal"), channelSpin);
 
-    auto* video = new QGroupBox(QStringLiteral("Video"), this);
+    auto* video = new QGroupBox(QStringLiteral("Video"), page);
     auto* videoForm = new QFormLayout(video);
     resolutionCombo = new QComboBox(video);
     resolutionCombo->addItems(ConfigBin::resolutionOptions());
@@ -101,7 +140,7 @@ void SettingsDialog::setupUi()
     videoForm->addRow(QStringLiteral("Resolucao"), resolutionCombo);
     videoForm->addRow(windowModeCheck);
 
-    auto* links = new QGroupBox(QStringLiteral("Patch / Links"), this);
+    auto* links = new QGroupBox(QStringLiteral("Patch / Links"), page);
     auto* linksForm = new QFormLayout(links);
     patchUrlEdit = new QLineEdit(links);
     websiteEdit = new QLineEdit(links);
@@ -123,7 +162,19 @@ void SettingsDialog::setupUi()
     layout->addWidget(server);
     layout->addWidget(video);
     layout->addWidget(links);
-    layout->addWidget(buttons);
+    layout->addStretch(1);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(buttons);
+
+    // Opens whole where the screen has room, else as tall as the screen
+    // allows; it can always be made shorter.
+    scroll->setMinimumHeight(kMinScrollHeight);
+    const int whole = page->sizeHint().height() + buttons->sizeHint().height() + outer->spacing()
+                      + outer->contentsMargins().top() + outer->contentsMargins().bottom();
+    int height = whole;
+    if (const QScreen* screen = this->screen())
+        height = qMin(whole, screen->availableGeometry().height() - kScreenRoom);
+    resize(qMax(minimumWidth(), sizeHint().width()), qMax(height, minimumSizeHint().height()));
 
     connect(browseDir, &QPushButton::clicked, this, &SettingsDialog::onBrowseClientDir);
     connect(browseExe, &QPushButton::clicked, this, &SettingsDialog::onBrowseClientExe);
@@ -192,9 +243,20 @@ void SettingsDialog::onClientDirEdited()
     ClientConfig config;
     if (!ConfigBin::load(QDir(dir).filePath(QStringLiteral("Config.bin")), &config, nullptr))
         config = ClientConfig(); // unreadable or wrong size: rewritten from defaults on the next play
+    // What the player already chose stays chosen; only what was left alone
+    // follows the new folder's file. A changed row is always a preset, as
+    // the extra row only ever holds the value the dialog was filled with.
+    const bool resolutionChosen = resolutionCombo->currentIndex() != filled.resolutionRow;
+    const int chosenRow = resolutionCombo->currentIndex();
+    const bool windowChosen = windowModeCheck->isChecked() != filled.windowMode;
+    const bool chosenWindow = windowModeCheck->isChecked();
     shownConfig = config;
     shownConfigDir = dir;
     showVideo(shownConfig);
+    if (resolutionChosen)
+        resolutionCombo->setCurrentIndex(chosenRow);
+    if (windowChosen)
+        windowModeCheck->setChecked(chosenWindow);
 }
 
 void SettingsDialog::onBrowseClientDir()

@@ -239,10 +239,9 @@ void ClientPanel::startServer()
     appendLog(QStringLiteral("CWD:  %1").arg(folder), QLatin1String(kColorInfo));
 
     // The start is waited for below, so its failure is reported there.
-    QProcess* proc = createProcess(false);
     // Wine and whatever the client starts share its group, which the stop
     // signals as a whole.
-    ProcessGroup::leadOwnGroup(proc);
+    QProcess* proc = createProcess(false, true);
     processGroup = 0;
     proc->setProcessChannelMode(QProcess::MergedChannels);
     proc->setWorkingDirectory(folder);
@@ -272,7 +271,7 @@ void ClientPanel::startServer()
 
 void ClientPanel::stopServer()
 {
-    if (!process || !running)
+    if (!process || !running || endPending())
         return;
     appendLog(QStringLiteral("■ Parando %1 …").arg(name), QLatin1String(kColorStopping));
     watchdog->stop();
@@ -284,8 +283,10 @@ void ClientPanel::stopServer()
 
 void ClientPanel::stopAndWait(int msecs)
 {
-    if (!process || process->state() == QProcess::NotRunning)
+    if (!process || process->state() == QProcess::NotRunning) {
+        flushOutput();
         return;
+    }
     // The finish report runs during the waits and releases `process`.
     const QPointer<QProcess> target = process;
     const qint64 group = processGroup;
@@ -304,6 +305,8 @@ void ClientPanel::stopAndWait(int msecs)
     stoppingGroups.remove(group);
     if (target && target->state() != QProcess::NotRunning)
         target->waitForFinished(kKillGraceMs);
+    // An end that waits for its output to be drawn is reported now.
+    flushOutput();
 }
 
 ClientPanel::~ClientPanel()

@@ -46,6 +46,15 @@ DockerPanel::DockerPanel(QWidget* parent)
 
     setupUI();
 
+    replaceTimer = new QTimer(this);
+    replaceTimer->setSingleShot(true);
+    replaceTimer->setInterval(kReplaceWaitMs);
+    connect(replaceTimer, &QTimer::timeout, this, &DockerPanel::onReplaceTimeout);
+    pollTimer = new QTimer(this);
+    pollTimer->setSingleShot(true);
+    pollTimer->setInterval(kPollWaitMs);
+    connect(pollTimer, &QTimer::timeout, this, &DockerPanel::onPollTimeout);
+
     refreshTimer = new QTimer(this);
     refreshTimer->setInterval(kPollIntervalMs);
     connect(refreshTimer, &QTimer::timeout, this, &DockerPanel::onRefresh);
@@ -61,6 +70,11 @@ DockerPanel::~DockerPanel()
     if (runner->state() != QProcess::NotRunning) {
         runner->kill();
         runner->waitForFinished(kReplaceWaitMs);
+    }
+    if (poll) {
+        disconnect(poll, nullptr, this, nullptr);
+        poll->kill();
+        poll->waitForFinished(kReplaceWaitMs);
     }
 }
 
@@ -229,23 +243,12 @@ void DockerPanel::onComposeDown()
 
 void DockerPanel::runCompose(const QList<QString>& args, const QString& label)
 {
-    // The command being replaced ends first, so that its result line carries
-    // its own label and the status line then belongs to the new command.
-    if (!stopRunningCommand(label))
-        return;
-
-    currentTask = label;
-    appendText(QStringLiteral("\n=== %1 ===\n").arg(label));
-    statusLabel->setText(label);
-
-    const QString file = composePath();
-    if (file.isEmpty()) {
-        appendText(QStringLiteral("[!] compose nao encontrado"));
-        statusLabel->setText(QStringLiteral("Pronto"));
-        return;
-    }
-    startOnRunner(QStringLiteral("docker"), QStringList{QStringLiteral("compose")} + args,
-                  QFileInfo(file).absolutePath(), label);
+    Command command;
+    command.program = QStringLiteral("docker");
+    command.args = args;
+    command.label = label;
+    command.header = QStringLiteral("\n=== %1 ===\n").arg(label);
+    runCommand(command);
 }
 
 void DockerPanel::onBackupRuntime()
@@ -269,27 +272,62 @@ void DockerPanel::onBackupRuntime()
         return;
     }
 
-    const QString label = QString::fromLatin1(kBackupLabel);
-    if (!stopRunningCommand(label))
-        return;
-    currentTask = label;
-    appendText(QStringLiteral("\n=== Backup runtime ===\n"));
-    statusLabel->setText(currentTask);
-    startOnRunner(QStringLiteral("bash"), {script}, QFileInfo(script).absolutePath() + QStringLiteral("/.."), label);
+    Command command;
+    command.program = QStringLiteral("bash");
+    command.args = QStringList{script};
+    command.folder = QFileInfo(script).absolutePath() + QStringLiteral("/..");
+    command.label = QString::fromLatin1(kBackupLabel);
+    command.header = QStringLiteral("\n=== Backup runtime ===\n");
+    runCommand(command);
 }
 
-bool DockerPanel::stopRunningCommand(const QString& nextLabel)
+void DockerPanel::runCommand(const Command& command)
 {
-    if (runner->state() == QProcess::NotRunning)
-        return true;
+    if (runner->state() == QProcess::NotRunning) {
+        startCommand(command);
+        return;
+    }
+    // The command being replaced ends first, so that its result line
+    // carries its own label and the status line then belongs to the new
+    // command; the window goes on meanwhile. Asked again before that, the
+    // newest request wins.
+    nextCommand = command;
+    if (replacingCommand)
+        return;
     replacingCommand = true;
+    replaceTimer->start();
     runner->kill();
-    runner->waitForFinished(kReplaceWaitMs);
+}
+
+void DockerPanel::onReplaceTimeout()
+{
+    if (!replacingCommand)
+        return;
+    // Killed, yet still running a second later: nothing new may start.
     replacingCommand = false;
-    if (runner->state() == QProcess::NotRunning)
-        return true;
-    appendText(QStringLiteral("[ERRO] %1 ainda em execucao; %2 nao foi iniciado").arg(runningTask, nextLabel));
-    return false;
+    appendText(QStringLiteral("[ERRO] %1 ainda em execucao; %2 nao foi iniciado").arg(runningTask, nextCommand.label));
+    nextCommand = Command();
+}
+
+void DockerPanel::startCommand(const Command& command)
+{
+    currentTask = command.label;
+    appendText(command.header);
+    statusLabel->setText(command.label);
+
+    QString folder = command.folder;
+    QStringList args = command.args;
+    if (command.program == QLatin1String("docker")) {
+        const QString file = composePath();
+        if (file.isEmpty()) {
+            appendText(QStringLiteral("[!] compose nao encontrado"));
+            statusLabel->setText(QStringLiteral("Pronto"));
+            return;
+        }
+        folder = QFileInfo(file).absolutePath();
+        args.prepend(QStringLiteral("compose"));
+    }
+    startOnRunner(command.program, args, folder, command.label);
 }
 
 void DockerPanel::startOnRunner(const QString& program, const QStringList& args, const QString& folder,
@@ -309,12 +347,17 @@ void DockerPanel::onProcessFinished(int code)
     onReadOutput();
     if (replacingCommand) {
         // Killed to make way for the next command, which now owns the status line.
+        replacingCommand = false;
+        replaceTimer->stop();
         if (runner->exitStatus() == QProcess::CrashExit)
             appendText(QStringLiteral("[INTERROMPIDO] %1").arg(runningTask));
         else if (code != 0)
             appendText(QStringLiteral("[ERRO cod %1] %2").arg(code).arg(runningTask));
         else
             appendText(QStringLiteral("[OK] %1").arg(runningTask));
+        const Command next = nextCommand;
+        nextCommand = Command();
+        runCommand(next);
         return;
     }
     if (code != 0)
@@ -355,37 +398,83 @@ void DockerPanel::onRefresh()
             setServiceStatus(s.id, QStringLiteral("? (sem compose)"), QLatin1String(DockerStatus::OtherColour));
         return;
     }
-
-    QProcess poll;
-    poll.setWorkingDirectory(QFileInfo(file).absolutePath());
-    poll.start(QStringLiteral("docker"), DockerStatus::psArguments(file));
-    poll.waitForFinished(kPollWaitMs);
-
-    QString reason;
-    if (poll.error() == QProcess::FailedToStart) {
-        reason = QStringLiteral("Nao foi possivel iniciar docker: %1").arg(poll.errorString());
-    } else if (poll.state() != QProcess::NotRunning) {
-        reason = QStringLiteral("docker compose ps nao respondeu em %1 s").arg(kPollWaitMs / 1000);
-        poll.kill();
-        poll.waitForFinished(kReplaceWaitMs);
-    } else if (poll.exitStatus() == QProcess::CrashExit) {
-        reason = QStringLiteral("docker compose ps terminou de forma anormal");
-    } else if (poll.exitCode() != 0) {
-        reason = QStringLiteral("docker compose ps terminou com codigo %1").arg(poll.exitCode());
-        const QString err = QString::fromUtf8(poll.readAllStandardError()).trimmed();
-        if (!err.isEmpty())
-            reason += QStringLiteral(": ") + err;
-    }
-    if (!reason.isEmpty()) {
-        setAllServicesUnknown(reason);
+    // One poll at a time; one asked for meanwhile follows it.
+    if (poll) {
+        pollAgain = true;
         return;
     }
 
-    const QHash<QString, DockerStatus::Cell> cells = DockerStatus::parsePs(poll.readAllStandardOutput());
-    for (const DockerStatus::Service& s : DockerStatus::services()) {
-        const DockerStatus::Cell cell = cells.value(s.id);
-        setServiceStatus(s.id, cell.text, cell.colour);
+    // Docker answers through the process's signals: the window never waits
+    // for it, however long the daemon takes.
+    QProcess* proc = new QProcess(this);
+    poll = proc;
+    proc->setWorkingDirectory(QFileInfo(file).absolutePath());
+    connect(proc, &QProcess::finished, this, &DockerPanel::onPollFinished);
+    connect(proc, &QProcess::errorOccurred, this, [this, proc](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && poll == proc)
+            showPollResult(proc, QStringLiteral("Nao foi possivel iniciar docker: %1").arg(proc->errorString()));
+    });
+    proc->start(QStringLiteral("docker"), DockerStatus::psArguments(file));
+    if (poll == proc)
+        pollTimer->start();
+}
+
+void DockerPanel::onPollFinished()
+{
+    QProcess* proc = poll;
+    if (!proc || proc != sender())
+        return;
+    QString reason;
+    if (proc->exitStatus() == QProcess::CrashExit) {
+        reason = QStringLiteral("docker compose ps terminou de forma anormal");
+    } else if (proc->exitCode() != 0) {
+        reason = QStringLiteral("docker compose ps terminou com codigo %1").arg(proc->exitCode());
+        const QString err = QString::fromUtf8(proc->readAllStandardError()).trimmed();
+        if (!err.isEmpty())
+            reason += QStringLiteral(": ") + err;
     }
+    showPollResult(proc, reason);
+}
+
+void DockerPanel::onPollTimeout()
+{
+    if (poll)
+        showPollResult(poll, QStringLiteral("docker compose ps nao respondeu em %1 s").arg(kPollWaitMs / 1000));
+}
+
+void DockerPanel::showPollResult(QProcess* proc, const QString& failure)
+{
+    if (failure.isEmpty()) {
+        const QHash<QString, DockerStatus::Cell> cells = DockerStatus::parsePs(proc->readAllStandardOutput());
+        for (const DockerStatus::Service& s : DockerStatus::services()) {
+            const DockerStatus::Cell cell = cells.value(s.id);
+            setServiceStatus(s.id, cell.text, cell.colour);
+        }
+    } else {
+        setAllServicesUnknown(failure);
+    }
+    releasePoll();
+    if (pollAgain) {
+        pollAgain = false;
+        onRefresh();
+    }
+}
+
+void DockerPanel::releasePoll()
+{
+    pollTimer->stop();
+    QProcess* proc = poll;
+    poll = nullptr;
+    if (!proc)
+        return;
+    disconnect(proc, nullptr, this, nullptr);
+    if (proc->state() == QProcess::NotRunning) {
+        proc->deleteLater();
+        return;
+    }
+    // A docker that did not answer is killed and goes once it has ended.
+    connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
+    proc->kill();
 }
 
 void DockerPanel::setAllServicesUnknown(const QString& reason)

@@ -35,6 +35,9 @@ private Q_SLOTS:
     void onProcessFinished(int code);
     void onReadOutput();
     void onRunnerError(QProcess::ProcessError error);
+    void onPollFinished();
+    void onPollTimeout();
+    void onReplaceTimeout();
 
 private:
     void setupUI();
@@ -43,12 +46,26 @@ private:
     void setServiceStatus(const QString& service, const QString& text, const QString& colour,
                           const QString& reason = QString());
     void setAllServicesUnknown(const QString& reason);
-    // Ends a command that still runs, reporting it under its own label.
-    // False when it could not be stopped (then nothing new may start).
-    bool stopRunningCommand(const QString& nextLabel);
+    // A command waiting to start: on its own header and status.
+    struct Command
+    {
+        QString program;   // "docker" or "bash"
+        QStringList args;  // for docker, after "compose"; for bash, the script
+        QString folder;    // empty: the compose file's folder, found at start
+        QString label;
+        QString header;
+    };
+    // Starts the command, or, while another still runs, ends that one first
+    // (its result line under its own label) and starts this one once it has
+    // ended; the event loop runs meanwhile.
+    void runCommand(const Command& command);
+    void startCommand(const Command& command);
     // Starts program with args on the runner under label, in folder.
     void startOnRunner(const QString& program, const QStringList& args, const QString& folder,
                        const QString& label);
+    // The poll's result once docker has answered, failed or timed out.
+    void showPollResult(QProcess* poll, const QString& failure);
+    void releasePoll();
     // The compose file for a command, or false after saying that none exists.
     bool requireCompose(QString* path);
     void appendText(const QString& text);
@@ -68,6 +85,14 @@ private:
     QString runningTask;
     // True while a running command is being killed to make way for another.
     bool replacingCommand = false;
+    // The command that waits for the one being killed.
+    Command nextCommand;
+    QTimer* replaceTimer = nullptr;
+
+    // The status poll in flight, its deadline, and a poll asked for meanwhile.
+    QProcess* poll = nullptr;
+    QTimer* pollTimer = nullptr;
+    bool pollAgain = false;
     // Docker's output is UTF-8; keep characters split across reads whole.
     QStringDecoder stdoutDecoder{QStringDecoder::Utf8};
     QStringDecoder stderrDecoder{QStringDecoder::Utf8};

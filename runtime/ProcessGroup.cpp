@@ -4,18 +4,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
-
-void ProcessGroup::leadOwnGroup(QProcess* process)
-{
-    // Runs in the child between fork and exec: setpgid is safe there.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
-}
 
 bool ProcessGroup::signal(qint64 group, int sig)
 {

@@ -2,17 +2,13 @@
 
 #include <QtGlobal>
 
-class QProcess;
-
 // A child program and everything it starts, as one POSIX process group led
 // by the child: the group's id is the child's process id. Signals reach every
 // member, also those whose parent has already ended. Linux only (/proc).
+// The child is made a group's leader when it starts (ServerPanel::createProcess).
 class ProcessGroup
 {
 public:
-    // Makes the process, when it starts, the leader of a group of its own.
-    static void leadOwnGroup(QProcess* process);
-
     // Sends sig to every member of the group. False for an id that cannot
     // be a group of ours (below 2) or when no member took the signal.
     static bool signal(qint64 group, int sig);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
@@ -14,8 +15,8 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,11 +24,40 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const int kLogMaxBlocks = 8000;
 const int kWatchdogIntervalMs = 1000;
 const int kKillGraceMs = 5000;
+// The log takes the program's output at a display's pace and draws it a
+// bounded share at a time, so reading the output never waits for drawing
+// and the window keeps answering.
+const int kFlushIntervalMs = 50;
+const double kDrawStepMs = 12;
+// A queue that is drawn in less than this is drawn at once where order
+// asks for it (the panel's own lines, the end of the program).
+const double kDrawAtOnceMs = 30;
+// Drawing a line costs about as much as drawing this many characters.
+const int kUnitsPerLine = 200;
+const qint64 kMinStepUnits = 20 * kUnitsPerLine;
+const qint64 kMaxStepUnits = 50000000;
+// Dropping the oldest lines costs as much as the whole log holds, however
+// few go: while output streams in, the log may run this many lines over its
+// limit and is cut back in one go; at rest it holds the limit.
+const int kTrimSlack = 2000;
+const int kTrimAtRestMs = 1000;
+// The main window's log gets the output at most this often, the newest
+// lines of it.
+const int kForwardIntervalMs = 250;
+const int kForwardMaxLines = 200;
+// Room in the pipe from the program, so it can go on writing while the
+// log is being drawn (the system's own default is 64 KiB).
+const int kPipeBytes = 1 << 20;
 
 const char* const kColorInfo = "#64D2FF";
 const char* const kColorOnline = "#30D158";
@@ -35,6 +65,17 @@ const char* const kColorOutput = "#F2F2F7";
 const char* const kColorStopping = "#FF9F0A";
 const char* const kColorError = "#FF453A";
 const char* const kColorGrey = "#86868B";
+const char* const kColorStamp = "#636366";
+
+int secondOfDay()
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000;
+}
+
+QString stampText(int second)
+{
+    return QStringLiteral("[%1]").arg(QTime::fromMSecsSinceStartOfDay(second * 1000).toString(QStringLiteral("hh:mm:ss")));
+}
 
 // A card is never shorter than this, nor than what its contents need.
 const int kCardMinimumHeight = 260;
@@ -52,6 +93,7 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     : QWidget(parent)
     , name(displayName)
     , accentColor(accent)
+    , output(kLogMaxBlocks, kMaxLineChars)
 {
     // The card's background, border and radius come from the application
     // sheet ("QWidget#Card"); a QWidget subclass paints them only when asked.
@@ -114,7 +156,9 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     // Log.
     logView = new QTextEdit(this);
     logView->setReadOnly(true);
-    logView->document()->setMaximumBlockCount(kLogMaxBlocks);
+    // The limit is kept by the panel (trimLog): the document's own limit
+    // would cut it back on every insertion.
+    logView->document()->setUndoRedoEnabled(false);
     QFont mono(QStringLiteral("SF Mono, Menlo, Monospace"));
     mono.setPointSize(10);
     logView->setFont(mono);
@@ -125,6 +169,24 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
 
     watchdog = new QTimer(this);
     watchdog->setInterval(kWatchdogIntervalMs);
+
+    flushTimer = new QTimer(this);
+    flushTimer->setObjectName(QStringLiteral("logTake"));
+    flushTimer->setSingleShot(true);
+    connect(flushTimer, &QTimer::timeout, this, &ServerPanel::onFlushTick);
+    drawTimer = new QTimer(this);
+    drawTimer->setObjectName(QStringLiteral("logDraw"));
+    drawTimer->setSingleShot(true);
+    drawTimer->setInterval(0);
+    connect(drawTimer, &QTimer::timeout, this, &ServerPanel::onDrawTick);
+    forwardTimer = new QTimer(this);
+    forwardTimer->setObjectName(QStringLiteral("logForward"));
+    forwardTimer->setSingleShot(true);
+    connect(forwardTimer, &QTimer::timeout, this, &ServerPanel::emitForward);
+    trimTimer = new QTimer(this);
+    trimTimer->setObjectName(QStringLiteral("logTrim"));
+    trimTimer->setSingleShot(true);
+    connect(trimTimer, &QTimer::timeout, this, [this] { trimLog(kLogMaxBlocks); });
 
     connect(startButton, &QPushButton::clicked, this, [this] { startServer(); });
     connect(stopButton, &QPushButton::clicked, this, [this] { stopServer(); });
@@ -213,65 +275,292 @@ void ServerPanel::appendLog(const QString& text, const QString& color)
     // Line breaks stay inside the entry's block; anything that would start a
     // new block is turned into a line break.
     for (QChar& ch : body) {
-        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator)
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator
+            || ch == QChar(0xFDD0) || ch == QChar(0xFDD1))
             ch = QChar::LineSeparator;
     }
-    insertEntry(body, color, false);
-    outputLineOpen = false;
+    // What the program wrote before comes first. Usually that is drawn at
+    // once and the entry with it; behind a flood the entry waits its turn.
+    takeOutput();
+    Queued entry;
+    entry.kind = Queued::Entry;
+    entry.line.text = body;
+    entry.line.second = secondOfDay();
+    entry.color = color;
+    enqueue(entry);
+    // A line the program left open is not continued after this entry.
+    output.detachShownLine();
+    if (queueDrawsAtOnce())
+        drawQueued(true);
+    continueDrawing();
+}
+
+bool ServerPanel::queueDrawsAtOnce() const
+{
+    return double(queueUnits) <= double(stepUnits) * (kDrawAtOnceMs / kDrawStepMs);
 }
 
 void ServerPanel::appendOutput(const QString& chunk)
 {
-    // The program's own line ends delimit the lines: the entry's end is the
-    // last line's end, so a chunk ending in a line end adds no empty line.
-    // CR LF and a lone CR both end a line; a CR LF split over two chunks
-    // counts once.
-    QString text = chunk;
-    if (outputEndedWithCr && text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    outputEndedWithCr = text.endsWith(QLatin1Char('\r'));
-    if (text.isEmpty())
-        return;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-
-    const bool endsLine = text.endsWith(QLatin1Char('\n'));
-    if (endsLine)
-        text.chop(1);
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-
-    // A chunk that ended in the middle of a line is continued by the next
-    // one on the same log line, unless the panel wrote an entry in between.
-    insertEntry(text, QLatin1String(kColorOutput), outputLineOpen);
-    outputLineOpen = !endsLine;
+    output.appendText(chunk, secondOfDay());
+    flushOutput();
 }
 
-void ServerPanel::insertEntry(const QString& body, const QString& color, bool continueLast)
+void ServerPanel::scheduleFlush()
 {
-    // The entry is "[hh:mm:ss] text": the stamp in grey, the text in its
+    if (!flushTimer->isActive())
+        flushTimer->start(kFlushIntervalMs);
+}
+
+void ServerPanel::flushOutput()
+{
+    flushTimer->stop();
+    takeOutput();
+    drawQueued(true);
+    emitForward();
+    continueDrawing();
+}
+
+void ServerPanel::onFlushTick()
+{
+    takeOutput();
+    if (!drawTimer->isActive())
+        drawQueued(false);
+    continueDrawing();
+}
+
+void ServerPanel::onDrawTick()
+{
+    drawQueued(false);
+    continueDrawing();
+}
+
+void ServerPanel::continueDrawing()
+{
+    if (!queue.empty()) {
+        if (!drawTimer->isActive())
+            drawTimer->start();
+        return;
+    }
+    drawTimer->stop();
+    if (finishPending)
+        finishProcess(pendingExitCode, pendingExitStatus);
+}
+
+void ServerPanel::takeOutput()
+{
+    if (!output.hasPending())
+        return;
+    OutputLineBuffer::Batch batch = output.take();
+    bool first = true;
+    for (OutputLineBuffer::Line& line : batch.lines) {
+        Queued item;
+        item.line = std::move(line);
+        item.continuesLast = first && batch.firstContinuesShown;
+        first = false;
+        enqueue(std::move(item));
+    }
+    if (batch.hasOpen) {
+        Queued item;
+        item.kind = Queued::OpenOutput;
+        item.line = std::move(batch.open);
+        item.continuesLast = first && batch.firstContinuesShown;
+        enqueue(std::move(item));
+    }
+}
+
+void ServerPanel::enqueue(Queued item)
+{
+    queueUnits += kUnitsPerLine + item.line.text.size();
+    queue.push_back(std::move(item));
+    // Lines the log would drop at once are never drawn.
+    const size_t limit = size_t(kLogMaxBlocks);
+    bool dropped = false;
+    while (queue.size() > limit) {
+        queueUnits -= kUnitsPerLine + queue.front().line.text.size();
+        queue.pop_front();
+        ++skippedLines;
+        dropped = true;
+    }
+    // The open line this one continues was dropped, never shown.
+    if (dropped)
+        queue.front().continuesLast = false;
+}
+
+void ServerPanel::drawQueued(bool all)
+{
+    if (queue.empty())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 budget = all ? std::numeric_limits<qint64>::max() : stepUnits;
+
+    // Each line is "[hh:mm:ss] text": the stamp in grey, the text in its
     // colour. It goes in as plain text with character formats, never parsed
     // as markup, so tags, entities and "%1" show as they came and runs of
-    // blanks (aligned columns, "Exe:  ") are kept.
-    QTextCharFormat textFormat;
-    textFormat.setForeground(QColor(color));
+    // blanks (aligned columns, "Exe:  ") are kept. Each is its own block, so
+    // the document's block limit counts lines and drops the oldest first.
+    QTextCharFormat stampFormat;
+    stampFormat.setForeground(QColor(QLatin1String(kColorStamp)));
+    QTextCharFormat outputFormat;
+    outputFormat.setForeground(QColor(QLatin1String(kColorOutput)));
+    QTextCharFormat markFormat;
+    markFormat.setForeground(QColor(QLatin1String(kColorGrey)));
 
-    // Each entry is its own block, so the document's block limit counts
-    // entries and the oldest ones are dropped first.
-    logView->moveCursor(QTextCursor::End);
-    QTextCursor cursor = logView->textCursor();
-    if (!continueLast || logView->document()->isEmpty()) {
-        QTextCharFormat stampFormat;
-        stampFormat.setForeground(QColor(QStringLiteral("#636366")));
-        if (!logView->document()->isEmpty())
-            cursor.insertBlock();
-        cursor.insertText(QStringLiteral("[%1]").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
-                          stampFormat);
+    // Left to right, said once per line: the layout then never looks for
+    // the direction in the text (which costs on every cut of the log).
+    QTextBlockFormat blockFormat;
+    blockFormat.setLayoutDirection(Qt::LeftToRight);
+
+    QTextDocument* doc = logView->document();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    QString message;
+    int messageLines = 0;
+    int stampSecond = -1;
+    QString stamp;
+    qint64 spent = 0;
+    while (!queue.empty() && spent < budget) {
+        const Queued item = std::move(queue.front());
+        queue.pop_front();
+        const qint64 units = kUnitsPerLine + item.line.text.size();
+        queueUnits -= units;
+        spent += units;
+
+        if (skippedLines > 0) {
+            // Where lines were left out, the log says how many.
+            if (!doc->isEmpty())
+                cursor.insertBlock(blockFormat);
+            cursor.insertText(stampText(item.line.second), stampFormat);
+            cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+            cursor.insertText(QStringLiteral("… %1 linhas omitidas").arg(skippedLines), markFormat);
+            forwardOmitted += skippedLines;
+            skippedLines = 0;
+            lastBlockOpen = false;
+        }
+        const bool replaces = item.continuesLast && lastBlockOpen && item.kind != Queued::Entry;
+        if (replaces) {
+            // The line shown open so far, now longer or ended: it takes its
+            // block's place.
+            cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else if (!doc->isEmpty()) {
+            cursor.insertBlock(blockFormat);
+        } else {
+            cursor.setBlockFormat(blockFormat);
+        }
+        if (item.line.second != stampSecond) {
+            stampSecond = item.line.second;
+            stamp = stampText(stampSecond);
+        }
+        cursor.insertText(stamp, stampFormat);
         cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+        if (item.kind == Queued::Entry) {
+            QTextCharFormat entryFormat;
+            entryFormat.setForeground(QColor(item.color));
+            cursor.insertText(item.line.text, entryFormat);
+            lastBlockOpen = false;
+            continue;
+        }
+        cursor.insertText(item.line.text, outputFormat);
+        if (item.line.cut > 0)
+            cursor.insertText(OutputLineBuffer::cutMark(item.line.cut), markFormat);
+
+        // Forwarded: what is new of the line.
+        const int known = replaces ? qMin(lastOpenChars, int(item.line.text.size())) : 0;
+        message += QStringView(item.line.text).mid(known);
+        if (item.kind == Queued::Output) {
+            if (item.line.cut > 0)
+                message += OutputLineBuffer::cutMark(item.line.cut);
+            message += QLatin1Char('\n');
+            ++messageLines;
+            lastBlockOpen = false;
+        } else {
+            lastBlockOpen = true;
+            lastOpenChars = int(item.line.text.size());
+        }
     }
-    cursor.insertText(body, textFormat);
-    logView->setTextCursor(cursor);
+    cursor.endEditBlock();
+    if (queue.empty())
+        queueUnits = 0;
+    if (all)
+        trimLog(kLogMaxBlocks);
+    else if (doc->blockCount() > kLogMaxBlocks + kTrimSlack)
+        trimTimer->start(0); // a turn of its own: a step and a cut never add up
+    else if (doc->blockCount() > kLogMaxBlocks && queue.empty() && !trimTimer->isActive())
+        trimTimer->start(kTrimAtRestMs);
+    // The view follows the newest line.
     logView->moveCursor(QTextCursor::End);
+
+    if (!message.isEmpty())
+        forward(message, messageLines);
+    // The next step's share follows what this one cost, the main window's
+    // log of the forwarded lines included: smaller after a step that took
+    // too long, larger after one that was quick with work left.
+    const double tookMs = clock.nsecsElapsed() / 1e6;
+    if (tookMs > kDrawStepMs)
+        stepUnits = qMax(kMinStepUnits, qint64(double(stepUnits) * 0.7));
+    else if (tookMs < kDrawStepMs / 2 && spent >= stepUnits)
+        stepUnits = qMin(kMaxStepUnits, qint64(double(stepUnits) * 1.3));
+}
+
+void ServerPanel::trimLog(int keep)
+{
+    QTextDocument* doc = logView->document();
+    const int excess = doc->blockCount() - keep;
+    if (excess <= 0)
+        return;
+    trimTimer->stop();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+    cursor.removeSelectedText();
+}
+
+void ServerPanel::forward(const QString& text, int lines)
+{
+    forwardText += text;
+    forwardLines += lines;
+    if (forwardLines > 2 * kForwardMaxLines)
+        dropForwardedLines();
+    // In a turn of its own, so drawing the main window's log never adds to
+    // a step of this one.
+    if (!forwardTimer->isActive()) {
+        const qint64 since = forwardClock.isValid() ? forwardClock.elapsed() : kForwardIntervalMs;
+        forwardTimer->start(int(qMax<qint64>(0, kForwardIntervalMs - since)));
+    }
+}
+
+void ServerPanel::dropForwardedLines()
+{
+    const int drop = forwardLines - kForwardMaxLines;
+    if (drop <= 0)
+        return;
+    qsizetype cut = -1;
+    for (int i = 0; i < drop; ++i) {
+        cut = forwardText.indexOf(QLatin1Char('\n'), cut + 1);
+        if (cut < 0)
+            return;
+    }
+    forwardText.remove(0, cut + 1);
+    forwardLines -= drop;
+    forwardOmitted += drop;
+}
+
+void ServerPanel::emitForward()
+{
+    forwardTimer->stop();
+    dropForwardedLines();
+    if (forwardText.isEmpty())
+        return;
+    QString message = forwardOmitted > 0 ? QStringLiteral("… %1 linhas omitidas\n").arg(forwardOmitted) : QString();
+    message += forwardText;
+    forwardText.clear();
+    forwardLines = 0;
+    forwardOmitted = 0;
+    forwardClock.start();
+    Q_EMIT logMessage(name, message);
 }
 
 void ServerPanel::releaseProcess()
@@ -283,12 +572,22 @@ void ServerPanel::releaseProcess()
     process = nullptr;
 }
 
-QProcess* ServerPanel::createProcess(bool reportStartFailure)
+QProcess* ServerPanel::createProcess(bool reportStartFailure, bool leadGroup)
 {
+    // Whatever the earlier program left stays in the log; the new one's
+    // output starts afresh.
+    flushOutput();
     releaseProcess();
+    output.reset();
     process = new QProcess(this);
-    outputDecoder = std::make_unique<QStringDecoder>(QStringDecoder::System);
-    outputEndedWithCr = false;
+    // Runs in the child between fork and exec, where only such plain calls
+    // are safe. A larger pipe lets the program write on while the log is
+    // drawn; failing that, the default pipe still works.
+    process->setChildProcessModifier([leadGroup] {
+        if (leadGroup)
+            ::setpgid(0, 0);
+        ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeBytes);
+    });
     connect(process, &QProcess::started, this, &ServerPanel::onProcessStarted);
     connect(process, &QProcess::finished, this, &ServerPanel::onProcessFinished);
     connect(process, &QProcess::readyReadStandardOutput, this, &ServerPanel::onReadyReadStdout);
@@ -334,7 +633,7 @@ void ServerPanel::startServer()
 
 void ServerPanel::stopServer()
 {
-    if (!process || !running)
+    if (!process || !running || finishPending)
         return;
     appendLog(QStringLiteral("■ Parando %1 …").arg(name), QLatin1String(kColorStopping));
     watchdog->stop();
@@ -344,8 +643,11 @@ void ServerPanel::stopServer()
 
 void ServerPanel::stopAndWait(int msecs)
 {
-    if (!process || process->state() == QProcess::NotRunning)
+    if (!process || process->state() == QProcess::NotRunning) {
+        // An end that waits for its output to be drawn is reported now.
+        flushOutput();
         return;
+    }
     // The finish report runs during the waits and releases `process`.
     const QPointer<QProcess> target = process;
     appendLog(QStringLiteral("■ Parando %1 …").arg(name), QLatin1String(kColorStopping));
@@ -355,6 +657,7 @@ void ServerPanel::stopAndWait(int msecs)
         target->kill();
         target->waitForFinished(kKillGraceMs);
     }
+    flushOutput();
 }
 
 void ServerPanel::onProcessStarted()
@@ -371,20 +674,38 @@ void ServerPanel::onReadyReadStdout()
 {
     if (!process)
         return;
+    // Read at once, whatever the log is doing: the pipe never stays full.
     const QByteArray bytes = process->readAllStandardOutput();
     if (bytes.isEmpty())
         return;
-    if (!outputDecoder)
-        outputDecoder = std::make_unique<QStringDecoder>(QStringDecoder::System);
-    const QString chunk = outputDecoder->decode(bytes);
-    if (chunk.isEmpty())
-        return;
-    appendOutput(chunk);
-    Q_EMIT logMessage(name, chunk);
+    output.appendBytes(bytes, secondOfDay());
+    if (output.hasPending())
+        scheduleFlush();
 }
 
 void ServerPanel::onProcessFinished(int exitCode, QProcess::ExitStatus status)
 {
+    watchdog->stop();
+    if (process) {
+        output.appendBytes(process->readAllStandardOutput(), secondOfDay());
+        // A character the program left incomplete is shown as such.
+        output.finishBytes(secondOfDay());
+    }
+    // The end is reported after the program's last lines: at once when they
+    // are few, else once they are drawn.
+    takeOutput();
+    if (queueDrawsAtOnce())
+        drawQueued(true);
+    finishPending = true;
+    pendingExitCode = exitCode;
+    pendingExitStatus = status;
+    continueDrawing();
+}
+
+void ServerPanel::finishProcess(int exitCode, QProcess::ExitStatus status)
+{
+    finishPending = false;
+    emitForward();
     setRunning(false);
     watchdog->stop();
     const QString detail = status == QProcess::CrashExit ? QStringLiteral("encerrado")
@@ -397,7 +718,7 @@ void ServerPanel::onProcessFinished(int exitCode, QProcess::ExitStatus status)
 
 void ServerPanel::onTimeoutCheck()
 {
-    if (!process || process->state() != QProcess::NotRunning || !running)
+    if (!process || process->state() != QProcess::NotRunning || !running || finishPending)
         return;
     setRunning(false);
     watchdog->stop();

@@ -1,19 +1,21 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-#include <memory>
+#include <deque>
+
+#include "OutputLineBuffer.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class QTimer;
-class QStringDecoder;
 
 // Card that runs one native server program as a child process with a live,
 // timestamped and coloured log.
@@ -33,8 +35,16 @@ public:
     void setRunning(bool on);
     // One entry of the panel's own (a new log line, stamped).
     void appendLog(const QString& text, const QString& color);
-    // A chunk of the program's output: one log line per output line.
+    // A chunk of the program's output, shown at once: one log line per
+    // output line.
     void appendOutput(const QString& chunk);
+    // Shows at once everything the program wrote that the log does not show
+    // yet. Output read from the program is otherwise shown at a display's
+    // pace, a bounded amount of drawing at a time, never once per read.
+    void flushOutput();
+
+    // Longest output line shown whole; longer ones are cut and marked.
+    static const int kMaxLineChars = 4000;
 
     // At least 260 px high and never less than the card's layout needs.
     QSize minimumSizeHint() const override;
@@ -68,9 +78,12 @@ protected:
     // (deferred deletion) and clears `process`.
     void releaseProcess();
     // Releases any earlier object and creates a fresh QProcess owned by the
-    // panel, with its own output decoder. Connects started, finished and
-    // output; the start-failure report only when asked.
-    QProcess* createProcess(bool reportStartFailure);
+    // panel, with its output taken from a fresh start. Connects started,
+    // finished and output; the start-failure report only when asked. With
+    // leadGroup the child leads a process group of its own.
+    QProcess* createProcess(bool reportStartFailure, bool leadGroup = false);
+    // The program has ended and its end waits until its output is drawn.
+    bool endPending() const { return finishPending; }
     // Kills, 5 s from now, the process object current at this call, if it
     // still exists and still runs. Later processes are never touched.
     void armKillTimer();
@@ -92,15 +105,66 @@ protected:
     QMap<QString, QString> env;
 
 private:
-    void insertEntry(const QString& body, const QString& color, bool continueLast);
+    // A line waiting to be drawn: program output (a whole line, or one still
+    // open) or an entry of the panel's own.
+    struct Queued
+    {
+        enum Kind { Output, OpenOutput, Entry };
+        Kind kind = Output;
+        OutputLineBuffer::Line line;
+        QString color;            // entries only
+        bool continuesLast = false; // the same line as the open one before it
+    };
 
-    // The last output chunk ended inside a line (no line end yet), and
-    // nothing else has been logged since.
-    bool outputLineOpen = false;
-    // The last output chunk ended in CR: a LF at the start of the next one
-    // belongs to the same line end.
-    bool outputEndedWithCr = false;
-    // One stateful decoder per process, so a character split across two
-    // reads comes out whole.
-    std::unique_ptr<QStringDecoder> outputDecoder;
+    void scheduleFlush();
+    // Moves what the program wrote into the drawing queue, which keeps only
+    // as many lines as the log does.
+    void takeOutput();
+    // Draws from the queue: at most `budget` units of work, or all.
+    void drawQueued(bool all);
+    void onFlushTick();
+    void onDrawTick();
+    void enqueue(Queued item);
+    // Goes on drawing while the queue holds something, then reports an end
+    // that waited for it.
+    void continueDrawing();
+    // The end of the program is reported once its output is drawn.
+    void finishProcess(int exitCode, QProcess::ExitStatus status);
+
+    // The program's output not yet taken for drawing.
+    OutputLineBuffer output;
+    std::deque<Queued> queue;
+    qint64 queueUnits = 0;
+    // Lines dropped from the queue for newer ones, never drawn: the log says
+    // so where they would have been.
+    qint64 skippedLines = 0;
+    // The log's last block is an output line the program has not ended.
+    bool lastBlockOpen = false;
+    int lastOpenChars = 0;
+    // Output lines drawn but not yet forwarded as logMessage: forwarded at
+    // most a few times a second, the newest lines, so the main window's log
+    // never sets the pace either.
+    QString forwardText;
+    int forwardLines = 0;
+    qint64 forwardOmitted = 0;
+    QElapsedTimer forwardClock;
+    QTimer* forwardTimer = nullptr;
+    void forward(const QString& text, int lines);
+    void dropForwardedLines();
+    void emitForward();
+    // Removes the oldest blocks beyond `keep`.
+    void trimLog(int keep);
+    QTimer* trimTimer = nullptr;
+    // Takes the output at a display's pace.
+    QTimer* flushTimer = nullptr;
+    // Draws the next part of the queue once the event loop had its turn.
+    QTimer* drawTimer = nullptr;
+    // Units of work one drawing step may take, following what steps cost.
+    qint64 stepUnits = 100000;
+    // Whether drawing what is queued fits in one short step.
+    bool queueDrawsAtOnce() const;
+    // The program ended while its output was still being drawn.
+    bool finishPending = false;
+    int pendingExitCode = 0;
+    QProcess::ExitStatus pendingExitStatus = QProcess::NormalExit;
 };

@@ -12,6 +12,7 @@
 #include "TestLook.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,11 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -343,12 +349,50 @@ private Q_SLOTS:
         checkCard(w.gameServer());
         const QRect ds(w.dataServer()->mapTo(&w, QPoint(0, 0)), w.dataServer()->size());
         const QRect gs(w.gameServer()->mapTo(&w, QPoint(0, 0)), w.gameServer()->size());
-        QVERIFY(ds.bottom() < gs.top());
+        // Side by side where the page is wide enough, else one above the other.
+        QVERIFY(ds.bottom() < gs.top() || ds.right() < gs.left());
         w.selectPage(2);
         QTest::qWait(20);
         QCOMPARE(w.page(2)->geometry(), w.pages()->widget(2)->rect());
         QVERIFY(w.rect().contains(QRect(w.client()->mapTo(&w, QPoint(0, 0)), QSize(w.client()->width(), 60))));
         checkCard(w.client());
+        qApp->setStyleSheet(QString());
+    }
+
+    // Fault: at the start size the GameServer card was half below the fold
+    // and each card's log showed about five lines.
+    void bothCardsInViewAtStartSize_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("dark") << int(QelTheme::Dark);
+        QTest::newRow("light") << int(QelTheme::Light);
+    }
+    void bothCardsInViewAtStartSize()
+    {
+        QFETCH(int, mode);
+        ServerManager w;
+        showAt(w, static_cast<QelTheme::Mode>(mode), QSize(1320, 860));
+        auto* view = w.dataServer()->parentWidget();
+        while (view && !qobject_cast<QScrollArea*>(view))
+            view = view->parentWidget();
+        QVERIFY(view);
+        const QRect shown(qobject_cast<QScrollArea*>(view)->viewport()->mapTo(&w, QPoint(0, 0)),
+                          qobject_cast<QScrollArea*>(view)->viewport()->size());
+        for (ServerPanel* card : {w.dataServer(), w.gameServer()}) {
+            // Title, buttons and both path fields inside the part in view.
+            for (QWidget* part : card->findChildren<QWidget*>()) {
+                const bool direct = part->parentWidget() == card;
+                const bool field = qobject_cast<QLineEdit*>(part) || qobject_cast<QPushButton*>(part);
+                if (!part->isVisible() || qobject_cast<QTextEdit*>(part) || (!direct && !field))
+                    continue;
+                const QRect at(part->mapTo(&w, QPoint(0, 0)), part->size());
+                QVERIFY2(shown.contains(at), qPrintable(where(part)));
+            }
+            auto* log = card->findChild<QTextEdit*>();
+            QVERIFY(log);
+            QVERIFY2(log->viewport()->height() >= 9 * log->fontMetrics().lineSpacing(),
+                     qPrintable(QString::number(log->viewport()->height())));
+        }
         qApp->setStyleSheet(QString());
     }
 
@@ -429,6 +473,60 @@ private Q_SLOTS:
             QVERIFY2(TestLook::contrast(b->palette().color(QPalette::ButtonText), ground) >= 2.5, qPrintable(where(b)));
         }
         qApp->setStyleSheet(QString());
+    }
+
+    // Fault: on some pages the general log dropped to about 90 px, and with
+    // "Rolagem automática" ticked a lower log showed older lines instead of
+    // the newest.
+    void generalLogKeepsItsHeight_data() { themeRows(); }
+    void generalLogKeepsItsHeight()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        ServerManager w;
+        showAt(w, static_cast<QelTheme::Mode>(mode), size);
+        for (int page = 0; page < ServerManager::kPageCount; ++page) {
+            w.selectPage(page);
+            QTest::qWait(20);
+            // Each tab of the page, as the operator opens them.
+            for (QTabWidget* tabs : w.page(page)->findChildren<QTabWidget*>()) {
+                for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    QTest::qWait(5);
+                    QVERIFY2(w.generalLog()->height() >= ServerManager::kLogMinimumHeight,
+                             qPrintable(QStringLiteral("page %1 tab %2: %3").arg(page).arg(tabs->tabText(i))
+                                            .arg(w.generalLog()->height())));
+                }
+            }
+            QCOMPARE(w.size(), size);
+            QVERIFY2(w.generalLog()->height() >= ServerManager::kLogMinimumHeight, qPrintable(QString::number(page)));
+        }
+        qApp->setStyleSheet(QString());
+    }
+
+    void generalLogFollowsNewestLineAcrossResizes()
+    {
+        ServerManager w;
+        showAt(w, QelTheme::Dark, QSize(1320, 860));
+        for (int i = 0; i < 60; ++i)
+            w.onLogMessage(QStringLiteral("S"), QStringLiteral("linha %1").arg(i));
+        QScrollBar* bar = w.generalLog()->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        // A lower view: the newest line stays in view.
+        w.generalLog()->setFixedHeight(ServerManager::kLogMinimumHeight);
+        QTest::qWait(20);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QRect last = w.generalLog()->cursorRect(QTextCursor(w.generalLog()->document()->lastBlock()));
+        QVERIFY(w.generalLog()->viewport()->rect().intersects(last));
+        // Unticked, a resize leaves the view where the operator put it.
+        w.generalLog()->setMaximumHeight(150);
+        w.generalLog()->setMinimumHeight(ServerManager::kLogMinimumHeight);
+        w.autoScroll()->setChecked(false);
+        bar->setValue(0);
+        w.generalLog()->setFixedHeight(ServerManager::kLogMinimumHeight + 10);
+        QTest::qWait(20);
+        QCOMPARE(bar->value(), 0);
     }
 
     void logLineFormat()

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void firstLoadWithLightThemeEmitsOnce();
     void browse_data();
     void browse();
+    void pathFieldsAligned();
 };
 
 void TestSettingsPage::init()
@@ -360,5 +361,26 @@ void TestSettingsPage::browse()
     QCOMPARE(changed.count(), 2);
 }
 
+// Fault: "GameServer (pasta)" is wider than the labels' minimum and pushed
+// its field 8 px to the right of the others.
+void TestSettingsPage::pathFieldsAligned()
+{
+    QelTheme::apply(*qApp, QelTheme::Dark);
+    SettingsPage page;
+    page.resize(1100, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const int left = edit(row(page, kRows[0]))->mapTo(&page, QPoint(0, 0)).x();
+    for (const char* name : kRows) {
+        PathPickerRow* r = row(page, name);
+        QCOMPARE(edit(r)->mapTo(&page, QPoint(0, 0)).x(), left);
+        // Each label shows its whole text.
+        auto* label = r->findChild<QLabel*>();
+        QVERIFY2(label->width() >= label->sizeHint().width(), name);
+    }
+    qApp->setStyleSheet(QString());
+}
+
 QEL_TEST_MAIN(TestSettingsPage)
 #include "tst_SettingsPage.moc"
+

@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -106,6 +109,62 @@ private Q_SLOTS:
         QCOMPARE(spin->minimum(), minimum);
         QCOMPARE(spin->maximum(), maximum);
         QCOMPARE(spin->focusPolicy(), Qt::StrongFocus);
+    }
+
+    // A typed cell reads as the number it shows; anything else as 0, never a
+    // part of the text.
+    void cellNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << QStringLiteral("1234") << 1234 << true;
+        QTest::newRow("blanks around") << QStringLiteral("  -7 ") << -7 << true;
+        QTest::newRow("leading zero is decimal") << QStringLiteral("010") << 10 << true;
+        QTest::newRow("hex is text") << QStringLiteral("0x10") << 0 << false;
+        QTest::newRow("trailing text") << QStringLiteral("12abc") << 0 << false;
+        QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << 0 << false;
+        QTest::newRow("empty") << QString() << 0 << false;
+    }
+
+    void cellNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(bool, ok);
+        QTableWidget table(1, 2);
+        table.setItem(0, 0, new QTableWidgetItem(text));
+        bool parsed = !ok;
+        QCOMPARE(FormFields::cellNumber(&table, 0, 0, &parsed), value);
+        QCOMPARE(parsed, ok);
+        QCOMPARE(FormFields::cellNumber(table.item(0, 0)), value);
+        // A cell never filled is a 0 that did not parse.
+        parsed = true;
+        QCOMPARE(FormFields::cellNumber(&table, 0, 1, &parsed), 0);
+        QVERIFY(!parsed);
+    }
+
+    void tableAndButton()
+    {
+        QWidget page;
+        QTableWidget* table = FormFields::table(&page, {QStringLiteral("ID"), QStringLiteral("Nome")}, 3);
+        QCOMPARE(table->parentWidget(), &page);
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Nome"));
+        QVERIFY(table->verticalHeader()->isHidden());
+        QVERIFY(table->horizontalHeader()->stretchLastSection());
+        QTableWidget* list = FormFields::listTable(&page, {QStringLiteral("A")});
+        QCOMPARE(list->rowCount(), 0);
+        QVERIFY(list->alternatingRowColors());
+        QVERIFY(!list->showGrid());
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+
+        QPushButton* button = FormFields::button(QStringLiteral("Salvar"), QStringLiteral("color: red;"), &page);
+        QCOMPARE(button->text(), QStringLiteral("Salvar"));
+        QCOMPARE(button->styleSheet(), QStringLiteral("color: red;"));
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(button->parentWidget(), &page);
     }
 };
 

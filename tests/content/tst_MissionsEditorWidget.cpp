@@ -5,6 +5,7 @@
 #include "ItemCatalog.h"
 #include "MissionsEditorWidget.h"
 #include "MissionsModel.h"
+#include "QelTheme.h"
 #include "TempRelease.h"
 #include "TestFiles.h"
 
@@ -14,7 +15,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -37,6 +41,16 @@ QPushButton* button(QWidget& page, const QString& text)
 {
     for (QPushButton* b : page.findChildren<QPushButton*>()) {
         if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// The "Remover" of the group that holds the table (monsters or free items).
+QPushButton* removeButtonBeside(QWidget& page, QTableWidget* table)
+{
+    for (QPushButton* b : page.findChildren<QPushButton*>()) {
+        if (b->text() == QLatin1String("Remover") && b->parentWidget() == table->parentWidget())
             return b;
     }
     return nullptr;
@@ -326,22 +340,10 @@ private Q_SLOTS:
         free->setCurrentCell(0, 0);
         QTableWidget* mobs = field<QTableWidget>(page, QStringLiteral("Monstros"));
         QCOMPARE(mobs->rowCount(), 2);
-        QList<QPushButton*> removes;
-        for (QPushButton* b : page.findChildren<QPushButton*>()) {
-            if (b->text() == QLatin1String("Remover"))
-                removes << b;
-        }
-        QCOMPARE(removes.size(), 2);
-        for (QPushButton* b : removes) {
-            if (b->parentWidget() == free->parentWidget())
-                b->click();
-        }
+        removeButtonBeside(page, free)->click();
         QCOMPARE(free->rowCount(), 1);
         mobs->setCurrentCell(0, 0);
-        for (QPushButton* b : removes) {
-            if (b->parentWidget() == mobs->parentWidget())
-                b->click();
-        }
+        removeButtonBeside(page, mobs)->click();
         QCOMPARE(mobs->rowCount(), 1);
         button(page, QStringLiteral("Salvar Missions.xml"))->click();
         QCOMPARE(Dialogs::last().kind, QStringLiteral("information"));
@@ -375,6 +377,53 @@ private Q_SLOTS:
         QCOMPARE(f.file(), f.demo);
         QVERIFY(backups(f.dataDir()).isEmpty());
         QVERIFY(!QFile::exists(f.path() + QStringLiteral(".tmp_qel")));
+    }
+
+    // At the page sizes of the two window sizes, in both themes, the form
+    // never scrolls sideways and the free-item table shows its header and a
+    // row without scrolling; at the larger one the whole form fits.
+    void freeItemsInViewAtTheWindowSizes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("dark 1320x860") << int(QelTheme::Dark) << QSize(886, 515) << true;
+        QTest::newRow("light 1320x860") << int(QelTheme::Light) << QSize(886, 515) << true;
+        QTest::newRow("dark 1100x740") << int(QelTheme::Dark) << QSize(666, 395) << false;
+        QTest::newRow("light 1100x740") << int(QelTheme::Light) << QSize(666, 395) << false;
+    }
+
+    void freeItemsInViewAtTheWindowSizes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        QFETCH(bool, whole);
+        QelTheme::apply(*qApp, static_cast<QelTheme::Mode>(mode));
+        Fixture f;
+        MissionsEditorWidget page;
+        page.setCatalog(&f.catalog);
+        page.setGameServerPath(f.gameServer());
+        page.resize(size);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
+        auto* scroll = qobject_cast<QScrollArea*>(free->window()->findChild<QScrollArea*>());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        const QRect inView = QRect(free->mapTo(scroll->viewport(), QPoint(0, 0)), free->size());
+        QVERIFY2(inView.top() + free->horizontalHeader()->height() + free->rowHeight(0) <= scroll->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 + header in %2").arg(inView.top()).arg(scroll->viewport()->height())));
+        if (whole) {
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            QVERIFY(free->height() >= free->horizontalHeader()->height() + 2 * free->rowHeight(0));
+        }
+        // The missions and the monsters keep rows in view beside it.
+        QTableWidget* list = field<QTableWidget>(page, QStringLiteral("Missoes"));
+        QVERIFY(list->viewport()->height() >= 3 * list->rowHeight(0));
+        QTableWidget* mobs = field<QTableWidget>(page, QStringLiteral("Monstros"));
+        QVERIFY(mobs->viewport()->height() >= mobs->rowHeight(0));
+        QelTheme::apply(*qApp, QelTheme::Dark);
     }
 
     // A gold field left without a number shows the stored value again, and
@@ -452,7 +501,7 @@ private Q_SLOTS:
 
         selectMission(page, 1);
         mobs->setCurrentCell(0, 0);
-        button(page, QStringLiteral("Remover"))->click();
+        removeButtonBeside(page, mobs)->click();
         button(page, QStringLiteral("Salvar Missions.xml"))->click();
 
         const MissionInfo added = loadedMission(f.path(), 3);

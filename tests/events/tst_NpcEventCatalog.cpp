@@ -110,6 +110,7 @@ private Q_SLOTS:
             << QByteArray("#\n#   \n#=====\n# ==== Evento ====\n  # Um\n#Dois\n// # tres\n") << 2;
         QTest::newRow("CRLF") << QByteArray("# A\r\n# B\r\n") << 2;
         QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf# A\n") << 1;
+        QTest::newRow("lone CR") << QByteArray("# A\r# B\r#=====\r") << 2;
         QTest::newRow("stub") << kStub << 0;
     }
 
@@ -128,6 +129,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         const QByteArray longText(200, 'x');
         QTest::newRow("header") << QByteArray("# NPC 1\nitemEarned_0=1\n") << "NPC 1";
+        // Lines are read as the event model reads them: a lone CR ends one,
+        // a line that is not UTF-8 is Latin-1.
+        QTest::newRow("latin-1 comment") << QByteArray("// ===== NPCEvento da Pra\xe7" "a de Natal =====\n# A\n")
+                                         << "NPCEvento da Praça de Natal";
+        QTest::newRow("lone CR") << QByteArray("// nada\r# Primeiro\ritemEarned_0=1\r") << "Primeiro";
         QTest::newRow("trail header")
             << QByteArray("# ===== Trilha do Heroi: cinco mestres =====\n# Etapa 1\n")
             << "===== Trilha do Heroi: cinco mestres =====";

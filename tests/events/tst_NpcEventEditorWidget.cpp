@@ -6,8 +6,10 @@
 #include "NpcEventModel.h"
 #include "NpcSpawnCatalog.h"
 #include "ProjectSettings.h"
+#include "QelTheme.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -601,7 +604,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("oneLine");
         QTest::newRow("wide") << 1100 << true;
-        QTest::newRow("narrow") << 600 << false;
+        // The editor's width in the 1100 x 740 window.
+        QTest::newRow("narrow") << 653 << false;
     }
 
     void buttonRows()
@@ -628,6 +632,9 @@ private Q_SLOTS:
         QCOMPARE(rowOf(effects), rowOf(pickPrize));
         QCOMPARE(rowOf(effects), rowOf(f.button(QStringLiteral("Adicionar premio"))));
 
+        // With the application's look, whose padding sets the widths.
+        QelTheme::apply(*qApp, QelTheme::Dark);
+        const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         f.editor.resize(width, 700);
         f.editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
@@ -637,7 +644,7 @@ private Q_SLOTS:
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         // Whole, and inside the group.
         QVERIFY(effects->width() >= effects->sizeHint().width());
-        QVERIFY(f.search()->width() >= f.search()->sizeHint().width());
+        QVERIFY(f.search()->width() >= qMin(f.search()->sizeHint().width(), f.search()->maximumWidth()));
         QVERIFY(effects->geometry().right() <= effects->parentWidget()->contentsRect().right());
         auto sameLine = [](QWidget* a, QWidget* b) {
             return qAbs(a->geometry().center().y() - b->geometry().center().y()) < 4;

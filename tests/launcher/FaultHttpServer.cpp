@@ -9,6 +9,8 @@ QByteArray reason(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -31,19 +33,24 @@ FaultHttpServer::~FaultHttpServer()
     connections.clear();
 }
 
-bool FaultHttpServer::listen()
+bool FaultHttpServer::listen(const QHostAddress& address)
 {
-    return server.listen(QHostAddress::LocalHost, 0);
+    return server.listen(address, 0);
 }
 
 QString FaultHttpServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port()) + path;
+    return QStringLiteral("http://%1:%2/").arg(host()).arg(port()) + path;
 }
 
 void FaultHttpServer::setRoute(const QString& path, const Route& route)
 {
     routes.insert(path, route);
+}
+
+void FaultHttpServer::setHeaders(const QString& path, const Headers& headers)
+{
+    headersOf.insert(path, headers);
 }
 
 void FaultHttpServer::resume()
@@ -98,6 +105,8 @@ void FaultHttpServer::onReadyRead(QTcpSocket* socket)
     latestSent = 0;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
     head += "Content-Type: application/octet-stream\r\n";
+    for (const auto& h : headersOf.value(path))
+        head += h.first + ": " + h.second + "\r\n";
     if (route.sendLength)
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
@@ -134,6 +143,9 @@ void FaultHttpServer::pump(QTcpSocket* socket)
         break; // keeps the connection open and sends nothing more
     case After::Close:
         socket->abort();
+        break;
+    case After::End:
+        socket->disconnectFromHost();
         break;
     case After::Pause:
         it->paused = true;

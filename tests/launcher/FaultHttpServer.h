@@ -3,20 +3,26 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QTcpServer>
 
 class QTcpSocket;
 
 // A small HTTP server on the loopback interface for the faults a patch server
-// can show: no length, an error status, a stall, a connection closed in the
-// middle of the body, and a body paused halfway until the test lets it go on.
+// can show: no length, an error status, a stall, a connection cut or closed
+// in the middle of the body, a body paused halfway until the test lets it go
+// on, and redirects (extra headers).
 class FaultHttpServer : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class After { Finish, Hold, Close, Pause };
+    // What happens once `stopAt` bytes of the body are sent: nothing more
+    // is held back (Finish), the connection stays open and silent (Hold), is
+    // cut (Close, a reset) or closed in good order (End), or waits for resume().
+    enum class After { Finish, Hold, Close, Pause, End };
 
     struct Route
     {
@@ -26,15 +32,19 @@ public:
         qint64 stopAt = -1; // bytes of the body sent before `after` applies
         After after = After::Finish;
     };
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     FaultHttpServer();
     ~FaultHttpServer() override;
 
-    bool listen();
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost);
     int port() const { return int(server.serverPort()); }
     QString url(const QString& path = QString()) const;
+    QString host() const { return server.serverAddress().toString(); }
 
     void setRoute(const QString& path, const Route& route);
+    // Headers sent with the route's answer, e.g. a redirect's Location.
+    void setHeaders(const QString& path, const Headers& headers);
     // Sends the rest of the paused bodies.
     void resume();
     QStringList requests() const { return seen; }
@@ -57,6 +67,7 @@ private:
 
     QTcpServer server;
     QHash<QString, Route> routes;
+    QHash<QString, Headers> headersOf;
     QHash<QTcpSocket*, Connection> connections;
     QStringList seen;
     qint64 latestSent = 0;

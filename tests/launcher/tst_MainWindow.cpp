@@ -6,7 +6,9 @@
 #include "MainWindow.h"
 #include "PatchManager.h"
 #include "PythonHttpServer.h"
+#include "QelTheme.h"
 #include "TestFiles.h"
+#include "TestLook.h"
 #include "TestMain.h"
 
 #include <QDesktopServices>
@@ -16,8 +18,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -131,6 +136,8 @@ private slots:
     void newsSources();
     void newsLinksOnlyForWeb_data();
     void newsLinksOnlyForWeb();
+    void newsScrollBarIsDark_data();
+    void newsScrollBarIsDark();
     void closingEndsTheGame();
 
 private:
@@ -221,13 +228,17 @@ void MainWindowTest::missingExecutableWritesFilesOnly()
     s->clientExe = QStringLiteral("Nenhum.exe");
     s->patchBaseUrl = http.url();
     ProbeWindow w;
+    // A check would announce itself at once, before its request goes out.
+    QSignalSpy checkStarted(w.patch(), &PatchManager::statusChanged);
+    QSignalSpy checkEnded(w.patch(), &PatchManager::finished);
     w.play()->click();
     QCOMPARE(Dialogs::last().kind, QStringLiteral("warning"));
     QCOMPARE(Dialogs::last().text,
              QStringLiteral("Executavel nao encontrado:\n") + QDir(client->path()).filePath(QStringLiteral("Nenhum.exe")));
     QCOMPARE(TestFiles::read(clientFile("Config.bin")).size(), 30);
     QVERIFY(TestFiles::read(clientFile("serverlist.txt")).endsWith("0 1 127.0.0.1 ZRProject\n"));
-    QTest::qWait(200);
+    QCOMPARE(checkStarted.count(), 0);
+    QCOMPARE(checkEnded.count(), 0);
     QVERIFY(http.requests().isEmpty());
     QVERIFY(w.idle());
 }
@@ -497,8 +508,10 @@ void MainWindowTest::newsSources()
         QVERIFY(w.news()->toPlainText().startsWith(QStringLiteral("Bem-vindo ao ZRProject!")));
         QVERIFY(w.news()->toHtml().contains(QStringLiteral("serverlist.txt")));
     } else {
-        QTest::qWait(300);
+        // The news request is made by the constructor or never: with the
+        // notice read, the window holds no network object of its own.
         QCOMPARE(w.news()->toPlainText(), plain);
+        QVERIFY(w.findChildren<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
         QVERIFY(http.requests().isEmpty());
     }
 }
@@ -532,6 +545,47 @@ void MainWindowTest::newsLinksOnlyForWeb()
     QCOMPARE(catcher.opened.last(), QUrl(QStringLiteral("https://site.example")));
     for (const char* scheme : {"http", "https", "file", "ftp", "steam", ""})
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+}
+
+void MainWindowTest::newsScrollBarIsDark_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::newRow("dark") << false;
+    QTest::newRow("light") << true;
+}
+
+void MainWindowTest::newsScrollBarIsDark()
+{
+    QFETCH(bool, light);
+    QelTheme::apply(*qApp, light ? QelTheme::Light : QelTheme::Dark);
+    LauncherSettings::instance()->clientDir = client->path();
+    QByteArray notice;
+    for (int i = 1; i <= 200; ++i)
+        notice += "Linha de aviso numero " + QByteArray::number(i) + '\n';
+    QVERIFY(TestFiles::write(clientFile("notice.txt"), notice));
+    ProbeWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QScrollBar* bar = w.news()->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    // The panel is dark in both themes: its scroll bar, groove and handle,
+    // is as dark as the panel around it.
+    const QImage shot = w.grab().toImage();
+    const QRect area = QRect(bar->mapTo(&w, QPoint(0, 0)), bar->size()) & shot.rect();
+    QVERIFY(!area.isEmpty());
+    double total = 0;
+    double brightest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double l = TestLook::luminance(shot.pixelColor(x, y));
+            total += l;
+            brightest = qMax(brightest, l);
+        }
+    }
+    const double mean = total / (area.width() * area.height());
+    QVERIFY2(mean < 0.1, qPrintable(QStringLiteral("mean %1, brightest %2").arg(mean).arg(brightest)));
+    QVERIFY2(brightest < 0.3, qPrintable(QStringLiteral("mean %1, brightest %2").arg(mean).arg(brightest)));
+    QelTheme::apply(*qApp, QelTheme::Dark);
 }
 
 void MainWindowTest::closingEndsTheGame()

@@ -56,6 +56,16 @@ QStringList tree(const QString& folder)
     return out;
 }
 
+// Every plain file below the folder (links left out), relative, sorted.
+QStringList regularFiles(const QString& folder)
+{
+    QStringList out;
+    for (const QString& f : tree(folder))
+        if (!QFileInfo(QDir(folder).filePath(f)).isSymLink())
+            out << f;
+    return out;
+}
+
 // The largest file this process holds open in the folder. The save file
 // may have no name until it is committed, so it is found through the
 // process's open descriptors.
@@ -126,20 +136,27 @@ private slots:
     void absoluteUrlStaysOnPatchServer_data();
     void absoluteUrlStaysOnPatchServer();
     void thirdOfFiveFails();
-    void digestMismatchKeepsOldFile();
+    void linksLeadingOutsideAreRefused_data();
+    void linksLeadingOutsideAreRefused();
+    void linksInsideTheFolderAreFollowed_data();
+    void linksInsideTheFolderAreFollowed();
+    void failedFileLeavesNoFolders_data();
+    void failedFileLeavesNoFolders();
+    void backslashIsASeparator();
+    void largeManifestLoadsWhole();
 
     // Against the fault server.
     void progressOfHalfReceivedSecondFile();
     void noLengthMovesBetweenFilesOnly();
-    void notFoundFile();
-    void stallFailsTheCheck();
+    void oldFileSurvives_data();
+    void oldFileSurvives();
     void stallOfManifest();
-    void closedMidBodyKeepsOldFile();
+    void manifestOverLimitNamesItsSize_data();
+    void manifestOverLimitNamesItsSize();
+    void redirectsStayOnPatchHost_data();
+    void redirectsStayOnPatchHost();
     void largeBodyIsStreamedToDisk();
-    void wrongDigestStreamedIsDiscarded();
     void abortNeverReportsIntoNextCheck();
-    void cancelEndsOnce();
-    void failedWriteKeepsOldFile();
     void targetFolderCannotBeMade();
 
 private:
@@ -327,6 +344,10 @@ void PatchManagerTest::badPathAnywhereWritesNothing_data()
     QTest::newRow("absolute") << "/tmp/qel-fora.txt";
     QTest::newRow("the folder itself") << ".";
     QTest::newRow("folder after cleaning") << "Data/..";
+    QTest::newRow("parent that cleans to inside") << "Data/../x.txt";
+    QTest::newRow("backslash parent first") << "..\\fora.txt";
+    QTest::newRow("backslash parent inside") << "Data\\..\\..\\fora.txt";
+    QTest::newRow("backslash parent that cleans to inside") << "Data\\..\\x.txt";
 }
 
 void PatchManagerTest::badPathAnywhereWritesNothing()
@@ -344,7 +365,9 @@ void PatchManagerTest::badPathAnywhereWritesNothing()
     pm.checkAndUpdate();
     QVERIFY(run.wait());
     QVERIFY(!run.success());
-    QVERIFY2(run.message().contains(path), qPrintable(run.message()));
+    // A backslash separates folders as a slash does.
+    QVERIFY2(run.message().contains(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))),
+             qPrintable(run.message()));
     QCOMPARE(python->requests(), QStringList{"/manifest.json"});
     QVERIFY(tree(clientPath()).isEmpty());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/qel-fora.txt")));
@@ -429,12 +452,113 @@ void PatchManagerTest::thirdOfFiveFails()
     QCOMPARE(run.percents().last(), 40); // an error page does not move the bar
 }
 
-void PatchManagerTest::digestMismatchKeepsOldFile()
+void PatchManagerTest::linksLeadingOutsideAreRefused_data()
 {
-    QJsonObject e = entry(QStringLiteral("a.bin"), "o que o manifesto espera");
+    QTest::addColumn<QString>("link");   // in the client folder
+    QTest::addColumn<QString>("target"); // OUT stands for the outside folder
+    QTest::addColumn<QString>("path");   // the manifest's entry
+    QTest::newRow("folder link") << "link" << "../outside" << "link/pwn.txt";
+    QTest::newRow("file link") << "game.dll" << "../outside/victim.txt" << "game.dll";
+    QTest::newRow("dangling link") << "new.dll" << "../outside/created.txt" << "new.dll";
+    QTest::newRow("link in a sub folder") << "Data/up" << "../../outside" << "Data/up/deep/x.txt";
+    QTest::newRow("absolute link") << "abs" << "OUT" << "abs/x.txt";
+    QTest::newRow("link to a link") << "Data/hop" << "../link2" << "Data/hop/x.txt";
+    QTest::newRow("link loop") << "loop" << "loop" << "loop/x.txt";
+}
+
+void PatchManagerTest::linksLeadingOutsideAreRefused()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, path);
+    QTemporaryDir base;
+    const QString c = base.filePath(QStringLiteral("c"));
+    const QString outside = base.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(c + QStringLiteral("/Data")));
+    QVERIFY(TestFiles::write(outside + QStringLiteral("/victim.txt"), "vitima"));
+    if (link == "Data/hop")
+        QVERIFY(QFile::link(QStringLiteral("../outside"), c + QStringLiteral("/link2")));
+    QVERIFY(QFile::link(target == "OUT" ? outside : target, c + QLatin1Char('/') + link));
+    QVERIFY(TestFiles::write(servedPath("manifest.json"),
+                             manifest("9", {entry("ok.txt", "ok"), entry(path, "pwn")})));
+    QVERIFY(TestFiles::write(servedPath("ok.txt"), "ok"));
+    QVERIFY(TestFiles::write(servedPath(path), "pwn"));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = c;
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY(!run.success());
+    QVERIFY2(run.message().contains(path), qPrintable(run.message()));
+    // Refused before any download: nothing written, inside or out.
+    QCOMPARE(python->requests(), QStringList{"/manifest.json"});
+    QCOMPARE(tree(outside), QStringList{"victim.txt"});
+    QCOMPARE(TestFiles::read(outside + QStringLiteral("/victim.txt")), QByteArray("vitima"));
+    QVERIFY(regularFiles(c).isEmpty());
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+}
+
+void PatchManagerTest::linksInsideTheFolderAreFollowed_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("path");   // the manifest's entry
+    QTest::addColumn<QString>("landed"); // where its body ends up, in the real folder
+    QTest::newRow("file link") << "alias.dll" << "Data/real.dll" << "alias.dll" << "Data/real.dll";
+    QTest::newRow("folder link") << "Atalho" << "Data" << "Atalho/novo.txt" << "Data/novo.txt";
+    QTest::newRow("out and back in") << "Data/volta" << "../../c/Data" << "Data/volta/x.txt" << "Data/x.txt";
+    QTest::newRow("client folder is a link") << "" << "" << "Data/y.txt" << "Data/y.txt";
+}
+
+void PatchManagerTest::linksInsideTheFolderAreFollowed()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, path);
+    QFETCH(QString, landed);
+    QTemporaryDir base;
+    const QString c = base.filePath(QStringLiteral("c"));
+    QVERIFY(TestFiles::write(c + QStringLiteral("/Data/real.dll"), "antigo"));
+    QString clientDir = c;
+    if (link.isEmpty()) {
+        clientDir = base.filePath(QStringLiteral("atalho-do-cliente"));
+        QVERIFY(QFile::link(c, clientDir));
+    } else {
+        QVERIFY(QFile::link(target, c + QLatin1Char('/') + link));
+    }
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("9", {entry(path, "novo")})));
+    QVERIFY(TestFiles::write(servedPath(path), "novo"));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientDir;
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
+    QCOMPARE(TestFiles::read(c + QLatin1Char('/') + landed), QByteArray("novo"));
+    QVERIFY(QFileInfo(c + QLatin1Char('/') + link).isSymLink() || link.isEmpty()); // the link stays a link
+}
+
+void PatchManagerTest::failedFileLeavesNoFolders_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("before"); // files in the client folder before and after
+    QTest::newRow("new folders") << "NovaPasta/sub/a.bin" << QStringList();
+    QTest::newRow("inside a folder that exists") << "Data/nova/a.bin" << QStringList{"Data/velho.bin"};
+}
+
+void PatchManagerTest::failedFileLeavesNoFolders()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, before);
+    for (const QString& f : before)
+        QVERIFY(TestFiles::write(client->filePath(f), "antigo"));
+    QJsonObject e = entry(path, "o que o manifesto espera");
     QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("2", {e})));
-    QVERIFY(TestFiles::write(servedPath("a.bin"), "outra coisa"));
-    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
+    QVERIFY(TestFiles::write(servedPath(path), TestFiles::pseudoRandom(300000, 21)));
     QVERIFY(startPython());
     PatchManager pm;
     pm.clientDir = clientPath();
@@ -443,11 +567,57 @@ void PatchManagerTest::digestMismatchKeepsOldFile()
     pm.checkAndUpdate();
     QVERIFY(run.wait());
     QVERIFY(!run.success());
-    QVERIFY2(run.message().contains(QStringLiteral("a.bin")), qPrintable(run.message()));
     QVERIFY2(run.message().contains(QStringLiteral("SHA-256")), qPrintable(run.message()));
-    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
-    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
-    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+    QCOMPARE(tree(clientPath()), before);
+    QStringList folders;
+    QDirIterator it(clientPath(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << QDir(clientPath()).relativeFilePath(it.next());
+    QCOMPARE(folders, before.isEmpty() ? QStringList() : QStringList{"Data"});
+}
+
+void PatchManagerTest::backslashIsASeparator()
+{
+    const QByteArray body = "pacote";
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("3", {entry("Data\\Sub\\x.pak", body)})));
+    QVERIFY(TestFiles::write(servedPath("Data/Sub/x.pak"), body));
+    QVERIFY(startPython());
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
+    QCOMPARE(tree(clientPath()), QStringList{"Data/Sub/x.pak"});
+    QCOMPARE(TestFiles::read(client->filePath("Data/Sub/x.pak")), body);
+    QCOMPARE(python->requests(), QStringList({"/manifest.json", "/Data/Sub/x.pak"}));
+    QVERIFY(run.statuses().contains(QStringLiteral("Baixando Data/Sub/x.pak (1/1)")));
+}
+
+void PatchManagerTest::largeManifestLoadsWhole()
+{
+    // Over 6 MB of manifest: read whole, however it compares with the buffer
+    // a file body streams through.
+    QJsonArray list{entry(QStringLiteral("x.txt"), "x")};
+    for (int i = 0; i < 45000; ++i)
+        list.append(QJsonObject{{"path", ""}, {"url", QStringLiteral("Data/arquivo-numero-%1.dat").arg(i)},
+                                {"sha256", sha(QByteArray::number(i))}});
+    const QByteArray body = manifest("7.0", list);
+    QVERIFY(body.size() > 6 * 1024 * 1024);
+    QVERIFY(TestFiles::write(servedPath("manifest.json"), body));
+    QVERIFY(TestFiles::write(servedPath("x.txt"), "x"));
+    QVERIFY(startPython());
+    PatchManager pm;
+    QCOMPARE(pm.manifestLimit(), qint64(64 * 1024 * 1024));
+    pm.clientDir = clientPath();
+    pm.baseUrl = python->url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
+    QCOMPARE(TestFiles::read(client->filePath("x.txt")), QByteArray("x"));
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("7.0"));
 }
 
 void PatchManagerTest::progressOfHalfReceivedSecondFile()
@@ -500,52 +670,133 @@ void PatchManagerTest::noLengthMovesBetweenFilesOnly()
     QCOMPARE(tree(clientPath()), QStringList({"a", "b", "c", "d"}));
 }
 
-void PatchManagerTest::notFoundFile()
+void PatchManagerTest::oldFileSurvives_data()
 {
-    FaultHttpServer server;
-    QVERIFY(server.listen());
-    server.setRoute(QStringLiteral("/manifest.json"),
-                    {200, manifest("4", {entry("gone.bin", "x")}), true, -1, FaultHttpServer::After::Finish});
-    server.setRoute(QStringLiteral("/gone.bin"), {404, "pagina de erro", true, -1, FaultHttpServer::After::Finish});
-    QVERIFY(TestFiles::write(client->filePath("gone.bin"), "antigo"));
-    PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = server.url();
-    Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
-    QVERIFY(!run.success());
-    QVERIFY2(run.message().startsWith(QStringLiteral("Falha ao baixar gone.bin: ")), qPrintable(run.message()));
-    QCOMPARE(TestFiles::read(client->filePath("gone.bin")), QByteArray("antigo"));
-    QCOMPARE(tree(clientPath()), QStringList{"gone.bin"});
+    using After = FaultHttpServer::After;
+    QTest::addColumn<QByteArray>("body");    // what the server sends for a.bin
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("stopAt");      // bytes sent before `after`
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QString>("digest");     // none, right, wrong
+    QTest::addColumn<qint64>("listedSize");  // the manifest's "size"; -1: the body's
+    QTest::addColumn<int>("stallMs");        // 0: the default
+    QTest::addColumn<qint64>("cap");         // file size limit while it runs; 0: none
+    QTest::addColumn<QString>("trigger");    // what the test does midway
+    QTest::addColumn<QString>("message");    // TARGET stands for the target's path
+    QTest::addColumn<bool>("exact");         // else the message starts with it
+    QTest::addColumn<QStringList>("naming"); // the message holds each
+
+    const QByteArray small = "outra coisa";
+    QTest::newRow("digest differs") << small << 200 << qint64(-1) << int(After::Finish) << "wrong"
+                                    << qint64(24) << 0 << qint64(0) << "" << "Arquivo corrompido: " << false
+                                    << QStringList{"a.bin", "SHA-256"};
+    QTest::newRow("digest differs, streamed")
+        << TestFiles::pseudoRandom(2000000, 12) << 200 << qint64(-1) << int(After::Finish) << "wrong" << qint64(-1)
+        << 0 << qint64(0) << "" << "" << false << QStringList{"a.bin"};
+    QTest::newRow("not found") << QByteArray("pagina de erro") << 404 << qint64(-1) << int(After::Finish)
+                               << "right" << qint64(-1) << 0 << qint64(0) << "" << "Falha ao baixar a.bin: "
+                               << false << QStringList();
+    QTest::newRow("stall") << TestFiles::pseudoRandom(1000000, 9) << 200 << qint64(300000) << int(After::Hold)
+                           << "right" << qint64(-1) << 400 << qint64(0) << ""
+                           << "Falha ao baixar a.bin: nenhum dado recebido em 400 ms" << true << QStringList();
+    QTest::newRow("cut mid body") << TestFiles::pseudoRandom(600000, 4) << 200 << qint64(300000)
+                                  << int(After::Close) << "none" << qint64(-1) << 0 << qint64(0) << ""
+                                  << "Falha ao baixar a.bin: " << false << QStringList();
+    QTest::newRow("closed in good order mid body")
+        << TestFiles::pseudoRandom(600000, 4) << 200 << qint64(300000) << int(After::End) << "none" << qint64(-1)
+        << 0 << qint64(0) << "" << "Falha ao baixar a.bin: " << false << QStringList();
+    QTest::newRow("shorter than the manifest says")
+        << TestFiles::pseudoRandom(1000, 14) << 200 << qint64(-1) << int(After::Finish) << "none" << qint64(2000)
+        << 0 << qint64(0) << "" << "Falha ao baixar a.bin: " << false << QStringList{"1000", "2000"};
+    QTest::newRow("cancelled") << TestFiles::pseudoRandom(500000, 6) << 200 << qint64(100000) << int(After::Hold)
+                               << "right" << qint64(-1) << 0 << qint64(0) << "cancel"
+                               << "Atualizacao cancelada." << true << QStringList();
+    QTest::newRow("disk full midway") << TestFiles::pseudoRandom(4 * 1024 * 1024, 8) << 200 << qint64(-1)
+                                      << int(After::Finish) << "none" << qint64(-1) << 0 << qint64(1024 * 1024)
+                                      << "" << "Falha ao salvar TARGET" << true << QStringList();
+    // The last piece stays in the file's own buffer until the commit
+    // flushes it: 800 KiB sent as 792 KiB, a pause, then 8 KiB, with the
+    // disk full 4 KiB before the end.
+    QTest::newRow("disk full at the final flush")
+        << TestFiles::pseudoRandom(800 * 1024, 15) << 200 << qint64(792 * 1024) << int(After::Pause) << "none"
+        << qint64(-1) << 0 << qint64(796 * 1024) << "resume at 99" << "Falha ao salvar TARGET" << true
+        << QStringList();
 }
 
-void PatchManagerTest::stallFailsTheCheck()
+void PatchManagerTest::oldFileSurvives()
 {
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(qint64, stopAt);
+    QFETCH(int, after);
+    QFETCH(QString, digest);
+    QFETCH(qint64, listedSize);
+    QFETCH(int, stallMs);
+    QFETCH(qint64, cap);
+    QFETCH(QString, trigger);
+    QFETCH(QString, message);
+    QFETCH(bool, exact);
+    QFETCH(QStringList, naming);
+
     FaultHttpServer server;
     QVERIFY(server.listen());
-    const QByteArray body = TestFiles::pseudoRandom(1000000, 9);
-    server.setRoute(QStringLiteral("/manifest.json"),
-                    {200, manifest("4", {entry("big.bin", body)}), true, -1, FaultHttpServer::After::Finish});
-    server.setRoute(QStringLiteral("/big.bin"), {200, body, true, 300000, FaultHttpServer::After::Hold});
-    QVERIFY(TestFiles::write(client->filePath("big.bin"), "antigo"));
+    QJsonObject e = entry(QStringLiteral("a.bin"), body, digest != "none");
+    if (digest == "wrong")
+        e.insert(QStringLiteral("sha256"), sha("o que o manifesto espera"));
+    if (listedSize >= 0)
+        e.insert(QStringLiteral("size"), listedSize);
+    server.setRoute(QStringLiteral("/manifest.json"), {200, manifest("4", {e}), true, -1, FaultHttpServer::After::Finish});
+    server.setRoute(QStringLiteral("/a.bin"), {status, body, true, stopAt, static_cast<FaultHttpServer::After>(after)});
+    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
     PatchManager pm;
     QCOMPARE(pm.stallTimeout(), 30000);
-    pm.setStallTimeout(400);
+    if (stallMs)
+        pm.setStallTimeout(stallMs);
     pm.clientDir = clientPath();
     pm.baseUrl = server.url();
     Run run(&pm);
-    QElapsedTimer clock;
-    clock.start();
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
-    QVERIFY(clock.elapsed() < 10000);
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (cap) {
+            limit = std::make_unique<FileSizeLimit>(rlim_t(cap));
+            QVERIFY(limit->isActive());
+        }
+        QElapsedTimer clock;
+        clock.start();
+        pm.checkAndUpdate();
+        if (trigger == "cancel") {
+            QTRY_COMPARE_WITH_TIMEOUT(server.sentOfLatest(), stopAt, kWait);
+            pm.cancel();
+            QCOMPARE(run.done.count(), 1); // at once
+        } else if (trigger == "resume at 99") {
+            // Every byte before the pause has been taken from the reply.
+            QTRY_VERIFY_WITH_TIMEOUT(run.percents().contains(99), kWait);
+            QCOMPARE(run.done.count(), 0);
+            server.resume();
+        }
+        // The wait's own bound, well under the default 30 s, is the upper
+        // bound of a stall; it never fires before its time (a coarse timer
+        // may fire 5 % early).
+        QVERIFY(run.wait());
+        if (stallMs)
+            QVERIFY2(clock.elapsed() >= stallMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+    }
     QVERIFY(!run.success());
-    QCOMPARE(run.message(), QStringLiteral("Falha ao baixar big.bin: nenhum dado recebido em 400 ms"));
-    QCOMPARE(TestFiles::read(client->filePath("big.bin")), QByteArray("antigo"));
-    QCOMPARE(tree(clientPath()), QStringList{"big.bin"});
-    QTest::qWait(300);
-    QCOMPARE(run.done.count(), 1);
+    message.replace(QStringLiteral("TARGET"), QDir::cleanPath(client->filePath("a.bin")));
+    if (exact)
+        QCOMPARE(run.message(), message);
+    else
+        QVERIFY2(run.message().startsWith(message), qPrintable(run.message()));
+    for (const QString& part : naming)
+        QVERIFY2(run.message().contains(part), qPrintable(run.message()));
+    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
+    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+    if (stallMs || !trigger.isEmpty()) {
+        // Nothing reports into the check after its end.
+        QTest::qWait(300);
+        QCOMPARE(run.done.count(), 1);
+    }
 }
 
 void PatchManagerTest::stallOfManifest()
@@ -564,25 +815,91 @@ void PatchManagerTest::stallOfManifest()
     QCOMPARE(run.message(), QStringLiteral("Nao foi possivel baixar manifest.json: nenhum dado recebido em 2 s"));
 }
 
-void PatchManagerTest::closedMidBodyKeepsOldFile()
+void PatchManagerTest::manifestOverLimitNamesItsSize_data()
 {
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("length announced") << true;
+    QTest::newRow("no length") << false;
+}
+
+void PatchManagerTest::manifestOverLimitNamesItsSize()
+{
+    QFETCH(bool, announced);
     FaultHttpServer server;
     QVERIFY(server.listen());
-    const QByteArray body = TestFiles::pseudoRandom(600000, 4);
-    server.setRoute(QStringLiteral("/manifest.json"),
-                    {200, manifest("4", {entry("a.bin", body, false)}), true, -1, FaultHttpServer::After::Finish});
-    server.setRoute(QStringLiteral("/a.bin"), {200, body, true, 300000, FaultHttpServer::After::Close});
-    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
+    QJsonArray list;
+    for (int i = 0; i < 20000; ++i)
+        list.append(QJsonObject{{"path", ""}, {"url", QStringLiteral("Data/arquivo-numero-%1.dat").arg(i)}});
+    const QByteArray body = manifest("8", list);
+    QVERIFY(body.size() > 1024 * 1024);
+    server.setRoute(QStringLiteral("/manifest.json"), {200, body, announced, -1, FaultHttpServer::After::Finish});
     PatchManager pm;
+    pm.setManifestLimit(1024 * 1024);
     pm.clientDir = clientPath();
     pm.baseUrl = server.url();
     Run run(&pm);
     pm.checkAndUpdate();
     QVERIFY(run.wait());
     QVERIFY(!run.success());
-    QVERIFY2(run.message().startsWith(QStringLiteral("Falha ao baixar a.bin: ")), qPrintable(run.message()));
-    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
-    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
+    QVERIFY2(run.message().startsWith(QStringLiteral("Nao foi possivel baixar manifest.json: ")), qPrintable(run.message()));
+    QVERIFY2(run.message().contains(QStringLiteral("1 MiB")), qPrintable(run.message()));
+    if (announced)
+        QVERIFY2(run.message().contains(QString::number(body.size()) + QStringLiteral(" bytes")), qPrintable(run.message()));
+    else
+        QVERIFY2(run.message().contains(QStringLiteral("mais de ")), qPrintable(run.message()));
+    QVERIFY(tree(clientPath()).isEmpty());
+    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+}
+
+void PatchManagerTest::redirectsStayOnPatchHost_data()
+{
+    QTest::addColumn<QString>("from");     // the patch server's path that redirects
+    QTest::addColumn<bool>("toOtherHost"); // else to another path of the patch server
+    QTest::addColumn<QString>("message");  // the end starts with it
+    QTest::newRow("file to another host") << "/a.bin" << true << "Falha ao baixar a.bin: ";
+    QTest::newRow("manifest to another host") << "/manifest.json" << true << "Nao foi possivel baixar manifest.json: ";
+    QTest::newRow("file to the same host") << "/a.bin" << false << "Atualizacao concluida.";
+}
+
+void PatchManagerTest::redirectsStayOnPatchHost()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, toOtherHost);
+    QFETCH(QString, message);
+    FaultHttpServer patch;
+    QVERIFY(patch.listen());
+    FaultHttpServer other; // another host: the loopback's 127.0.0.2
+    if (!other.listen(QHostAddress(QStringLiteral("127.0.0.2"))))
+        QSKIP("127.0.0.2 is not reachable here");
+    const QByteArray body = "corpo certo";
+    const QByteArray list = manifest("5", {entry(QStringLiteral("a.bin"), body, false)});
+    const FaultHttpServer::Route file{200, body, true, -1, FaultHttpServer::After::Finish};
+    const FaultHttpServer::Route json{200, list, true, -1, FaultHttpServer::After::Finish};
+    patch.setRoute(QStringLiteral("/manifest.json"), json);
+    patch.setRoute(QStringLiteral("/a.bin"), file);
+    patch.setRoute(QStringLiteral("/store/a.bin"), file);
+    other.setRoute(QStringLiteral("/manifest.json"), json);
+    other.setRoute(QStringLiteral("/a.bin"), {200, "corpo de outro servidor", true, -1, FaultHttpServer::After::Finish});
+    const QString location = toOtherHost ? other.url(from.mid(1)) : patch.url(QStringLiteral("store/a.bin"));
+    patch.setRoute(from, {302, "movido", true, -1, FaultHttpServer::After::Finish});
+    patch.setHeaders(from, {{"Location", location.toLatin1()}});
+    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
+    PatchManager pm;
+    pm.clientDir = clientPath();
+    pm.baseUrl = patch.url();
+    Run run(&pm);
+    pm.checkAndUpdate();
+    QVERIFY(run.wait());
+    QVERIFY2(run.message().startsWith(message), qPrintable(run.message()));
+    QCOMPARE(run.success(), !toOtherHost);
+    QVERIFY(other.requests().isEmpty());
+    QCOMPARE(TestFiles::read(client->filePath("a.bin")), toOtherHost ? QByteArray("antigo") : body);
+    if (toOtherHost) {
+        QVERIFY2(run.message().contains(QStringLiteral("127.0.0.2")), qPrintable(run.message()));
+        QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
+    } else {
+        QCOMPARE(patch.requests(), QStringList({"/manifest.json", "/a.bin", "/store/a.bin"}));
+    }
 }
 
 void PatchManagerTest::largeBodyIsStreamedToDisk()
@@ -618,28 +935,6 @@ void PatchManagerTest::largeBodyIsStreamedToDisk()
     QCOMPARE(tree(clientPath()), QStringList{"Data/big.bin"});
 }
 
-void PatchManagerTest::wrongDigestStreamedIsDiscarded()
-{
-    FaultHttpServer server;
-    QVERIFY(server.listen());
-    const QByteArray body = TestFiles::pseudoRandom(2000000, 12);
-    QJsonObject e = entry(QStringLiteral("a.bin"), body);
-    e.insert(QStringLiteral("sha256"), sha("outra coisa"));
-    server.setRoute(QStringLiteral("/manifest.json"), {200, manifest("2", {e}), true, -1, FaultHttpServer::After::Finish});
-    server.setRoute(QStringLiteral("/a.bin"), {200, body, true, -1, FaultHttpServer::After::Finish});
-    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
-    PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = server.url();
-    Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
-    QVERIFY(!run.success());
-    QVERIFY2(run.message().contains(QStringLiteral("a.bin")), qPrintable(run.message()));
-    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
-    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
-}
-
 void PatchManagerTest::abortNeverReportsIntoNextCheck()
 {
     FaultHttpServer stalled;
@@ -670,56 +965,6 @@ void PatchManagerTest::abortNeverReportsIntoNextCheck()
     QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
     QVERIFY(run.success());
     QCOMPARE(tree(clientPath()), QStringList{"b.txt"});
-}
-
-void PatchManagerTest::cancelEndsOnce()
-{
-    FaultHttpServer server;
-    QVERIFY(server.listen());
-    const QByteArray body = TestFiles::pseudoRandom(500000, 6);
-    server.setRoute(QStringLiteral("/manifest.json"),
-                    {200, manifest("4", {entry("a.bin", body)}), true, -1, FaultHttpServer::After::Finish});
-    server.setRoute(QStringLiteral("/a.bin"), {200, body, true, 100000, FaultHttpServer::After::Hold});
-    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
-    PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = server.url();
-    Run run(&pm);
-    pm.checkAndUpdate();
-    QTRY_COMPARE_WITH_TIMEOUT(server.sentOfLatest(), qint64(100000), kWait);
-    pm.cancel();
-    QCOMPARE(run.done.count(), 1);
-    QCOMPARE(run.message(), QStringLiteral("Atualizacao cancelada."));
-    QTest::qWait(300);
-    QCOMPARE(run.done.count(), 1);
-    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
-    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
-}
-
-void PatchManagerTest::failedWriteKeepsOldFile()
-{
-    FaultHttpServer server;
-    QVERIFY(server.listen());
-    const QByteArray body = TestFiles::pseudoRandom(4 * 1024 * 1024, 8);
-    server.setRoute(QStringLiteral("/manifest.json"),
-                    {200, manifest("4", {entry("a.bin", body, false)}), true, -1, FaultHttpServer::After::Finish});
-    server.setRoute(QStringLiteral("/a.bin"), {200, body, true, -1, FaultHttpServer::After::Finish});
-    QVERIFY(TestFiles::write(client->filePath("a.bin"), "antigo"));
-    PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = server.url();
-    Run run(&pm);
-    {
-        FileSizeLimit limit(1024 * 1024); // the disk fills after 1 MiB
-        QVERIFY(limit.isActive());
-        pm.checkAndUpdate();
-        QVERIFY(run.wait());
-    }
-    QVERIFY(!run.success());
-    QCOMPARE(run.message(), QStringLiteral("Falha ao salvar ") + QDir::cleanPath(client->filePath("a.bin")));
-    QCOMPARE(TestFiles::read(client->filePath("a.bin")), QByteArray("antigo"));
-    QCOMPARE(tree(clientPath()), QStringList{"a.bin"});
-    QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("1.0.0"));
 }
 
 void PatchManagerTest::targetFolderCannotBeMade()

@@ -2,15 +2,22 @@
 #include "Dialogs.h"
 #include "LauncherSettings.h"
 #include "LauncherTestUtil.h"
+#include "QelTheme.h"
 #include "SettingsDialog.h"
 #include "TestFiles.h"
+#include "TestLook.h"
 #include "TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -60,6 +67,10 @@ private slots:
     void detectedWineIsNotStoredUntouched();
     void otherFolderReadsItsOwnConfig_data();
     void otherFolderReadsItsOwnConfig();
+    void playerChoiceSurvivesFolderEdit_data();
+    void playerChoiceSurvivesFolderEdit();
+    void fitsALaptopScreen_data();
+    void fitsALaptopScreen();
     void browsePickers();
     void cancelChangesNothing();
 };
@@ -251,6 +262,99 @@ void SettingsDialogTest::otherFolderReadsItsOwnConfig()
     QCOMPARE(s->clientConfig.word0, qint16(2));
     QCOMPARE(s->clientConfig.resolutionIndex, qint16(touchResolution ? 1 : 4));
     QCOMPARE(s->clientConfig.windowMode, qint16(0));
+}
+
+void SettingsDialogTest::playerChoiceSurvivesFolderEdit_data()
+{
+    QTest::addColumn<bool>("browse");
+    QTest::newRow("typed") << false;
+    QTest::newRow("browsed") << true;
+}
+
+void SettingsDialogTest::playerChoiceSurvivesFolderEdit()
+{
+    QFETCH(bool, browse);
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QVERIFY(TestFiles::write(QDir(first.path()).filePath("Config.bin"), configWords({1, 2, 1, 1, 1, 1, 1, 1, 0, 1})));
+    QVERIFY(TestFiles::write(QDir(second.path()).filePath("Config.bin"), configWords({2, 3, 2, 2, 2, 2, 2, 2, 0, 2})));
+    LauncherTestUtil::writeStore({{"client/dir", first.path()}});
+    LauncherSettings* s = LauncherSettings::instance();
+    s->load();
+
+    ProbeDialog d(nullptr);
+    QCOMPARE(d.resolution()->currentIndex(), 2);
+    QVERIFY(!d.windowMode()->isChecked());
+    // The player chooses first, then changes the folder.
+    d.resolution()->setCurrentIndex(4);
+    d.windowMode()->setChecked(true);
+    if (browse) {
+        Dialogs::queuePath(second.path());
+        d.onBrowseClientDir();
+        QCOMPARE(d.resolution()->currentIndex(), 4);
+        QVERIFY(d.windowMode()->isChecked());
+    } else {
+        d.dir()->setText(second.path());
+    }
+    d.onAccept();
+    QCOMPARE(s->clientDir, second.path());
+    QCOMPARE(s->clientConfig.resolutionIndex, qint16(4));
+    QCOMPARE(s->clientConfig.windowMode, qint16(1));
+    // The words the dialog does not edit come from the new folder's file.
+    QCOMPARE(s->clientConfig.word0, qint16(2));
+    QCOMPARE(s->clientConfig.rawWords.at(2), qint16(2));
+}
+
+void SettingsDialogTest::fitsALaptopScreen_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::newRow("dark") << false;
+    QTest::newRow("light") << true;
+}
+
+void SettingsDialogTest::fitsALaptopScreen()
+{
+    QFETCH(bool, light);
+    const QelTheme::Mode mode = light ? QelTheme::Light : QelTheme::Dark;
+    QelTheme::savePreferredMode(mode);
+    QelTheme::apply(*qApp, mode);
+    ProbeDialog d(nullptr);
+    // 1366 x 768 leaves about 700 for a window: the dialog shrinks to that.
+    const int shortest = qMax(d.minimumHeight(), d.minimumSizeHint().height());
+    QVERIFY2(shortest <= 700, qPrintable(QString::number(shortest)));
+    QVERIFY(d.height() <= d.screen()->availableGeometry().height());
+    d.resize(d.width(), 700);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.height(), 700);
+    auto* box = d.findChild<QDialogButtonBox*>();
+    QVERIFY(box);
+    for (QPushButton* b : {box->button(QDialogButtonBox::Ok), box->button(QDialogButtonBox::Cancel)}) {
+        QVERIFY(b->isVisible());
+        const QRect where(b->mapTo(&d, QPoint(0, 0)), b->size());
+        QVERIFY2(d.rect().contains(where), qPrintable(b->text()));
+    }
+    auto* scroll = d.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    // The scroll bar's handle (at the top) stands out from its groove (at
+    // the bottom) in both themes.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY(bar->value() == 0 && bar->maximum() > 0);
+    const QImage shot = d.grab().toImage();
+    const QPoint at = bar->mapTo(&d, QPoint(bar->width() / 2, 0));
+    const QColor handle = shot.pixelColor(at.x(), at.y() + 40);
+    const QColor groove = shot.pixelColor(at.x(), at.y() + bar->height() - 12);
+    QVERIFY2(TestLook::contrast(handle, groove) >= 1.6,
+             qPrintable(QStringLiteral("%1 on %2").arg(handle.name(), groove.name())));
+
+    // The last field is one scroll away, inside the dialog.
+    QVERIFY(scroll->isAncestorOf(d.news()));
+    scroll->ensureWidgetVisible(d.news());
+    QTRY_VERIFY(!d.news()->visibleRegion().isEmpty());
+    QVERIFY(d.rect().contains(QRect(d.news()->mapTo(&d, QPoint(0, 0)), d.news()->size())));
+    QelTheme::savePreferredMode(QelTheme::Dark);
+    QelTheme::apply(*qApp, QelTheme::Dark);
 }
 
 void SettingsDialogTest::browsePickers()

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -223,9 +225,9 @@ private Q_SLOTS:
         QCOMPARE(status(panel), QStringLiteral("Pronto"));
 
         // The first poll comes by itself shortly after construction.
-        QTRY_VERIFY_WITH_TIMEOUT(!dockerCalls(true).isEmpty(), kLongWait);
-        QCOMPARE(statusCell(panel, QStringLiteral("qel-game"))->text(),
-                 cell(QStringLiteral("RUNNING"), QStringLiteral("#2d6a2d")));
+        QTRY_COMPARE_WITH_TIMEOUT(statusCell(panel, QStringLiteral("qel-game"))->text(),
+                                  cell(QStringLiteral("RUNNING"), QStringLiteral("#2d6a2d")), kLongWait);
+        QVERIFY(!dockerCalls(true).isEmpty());
         QCOMPARE(statusCell(panel, QStringLiteral("qel-web"))->text(),
                  cell(QStringLiteral("STOPPED"), QStringLiteral("#8b2020")));
         QCOMPARE(statusCell(panel, QStringLiteral("qel-caddy"))->text(),
@@ -441,7 +443,7 @@ private Q_SLOTS:
         QCOMPARE(status(panel), QStringLiteral("Logs de qel-web"));
 
         click(panel, QStringLiteral("qel-caddy/Stop"));
-        QCOMPARE(status(panel), QStringLiteral("Parando qel-caddy..."));
+        QTRY_COMPARE_WITH_TIMEOUT(status(panel), QStringLiteral("Parando qel-caddy..."), kLongWait);
         const QString afterKill = output(panel);
         QVERIFY2(afterKill.contains(QStringLiteral("[INTERROMPIDO] Logs de qel-web")), qPrintable(afterKill));
         QVERIFY(afterKill.indexOf(QStringLiteral("[INTERROMPIDO] Logs de qel-web"))
@@ -483,7 +485,8 @@ private Q_SLOTS:
 
         click(panel, QStringLiteral("Atualizar"));
         for (const QString& id : {QStringLiteral("qel-game"), QStringLiteral("qel-web"), QStringLiteral("qel-caddy")}) {
-            QCOMPARE(statusCell(panel, id)->text(), cell(QStringLiteral("? (desconhecido)"), QStringLiteral("#888")));
+            QTRY_COMPARE_WITH_TIMEOUT(statusCell(panel, id)->text(),
+                                      cell(QStringLiteral("? (desconhecido)"), QStringLiteral("#888")), kLongWait);
             QVERIFY(statusCell(panel, id)->toolTip().contains(QStringLiteral("Nao foi possivel iniciar docker")));
         }
     }
@@ -527,18 +530,32 @@ private Q_SLOTS:
             control(QStringLiteral("ps.sleep"), sleep);
 
         DockerPanel panel;
+        // The window goes on while docker keeps it waiting.
+        QElapsedTimer pulse;
+        pulse.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longest = qMax(longest, pulse.elapsed() - last);
+            last = pulse.elapsed();
+        });
+        ticker.start(20);
         click(panel, QStringLiteral("Atualizar"));
         for (const QString& id : {QStringLiteral("qel-game"), QStringLiteral("qel-web"), QStringLiteral("qel-caddy")}) {
-            QCOMPARE(statusCell(panel, id)->text(), cell(QStringLiteral("? (desconhecido)"), QStringLiteral("#888")));
+            QTRY_COMPARE_WITH_TIMEOUT(statusCell(panel, id)->text(),
+                                      cell(QStringLiteral("? (desconhecido)"), QStringLiteral("#888")), kLongWait);
             QVERIFY2(statusCell(panel, id)->toolTip().contains(reason), qPrintable(statusCell(panel, id)->toolTip()));
         }
+        ticker.stop();
+        QVERIFY2(longest < 2500, qPrintable(QString::number(longest)));
 
         // Once docker answers again the cells and their tooltips are back.
         QFile::remove(ctlDir + QStringLiteral("/ps.code"));
         QFile::remove(ctlDir + QStringLiteral("/ps.sleep"));
         click(panel, QStringLiteral("Atualizar"));
-        QCOMPARE(statusCell(panel, QStringLiteral("qel-game"))->text(),
-                 cell(QStringLiteral("RUNNING"), QStringLiteral("#2d6a2d")));
+        QTRY_COMPARE_WITH_TIMEOUT(statusCell(panel, QStringLiteral("qel-game"))->text(),
+                                  cell(QStringLiteral("RUNNING"), QStringLiteral("#2d6a2d")), kLongWait);
         QCOMPARE(statusCell(panel, QStringLiteral("qel-web"))->text(),
                  cell(QStringLiteral("STOPPED"), QStringLiteral("#8b2020")));
         QVERIFY(statusCell(panel, QStringLiteral("qel-game"))->toolTip().isEmpty());

@@ -106,7 +106,7 @@ private Q_SLOTS:
                                  QStringLiteral("✓ DataServer (dbsrv) online (PID %1)").arg(pid)), 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(TestLog::countContaining(panel.logWidget(), QStringLiteral("ready")) == 1, kLongWait);
-        QVERIFY(!messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), kLongWait);
         QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("DataServer (dbsrv)"));
         QVERIFY(messages.at(0).at(1).toString().contains(QStringLiteral("ready")));
 
@@ -450,6 +450,193 @@ private Q_SLOTS:
             panel.appendOutput(chunk);
         QCOMPARE(shownLines(panel.logWidget()), lines);
         QCOMPARE(colourOf(panel.logWidget(), lines.first()), QStringLiteral("#f2f2f7"));
+        // Each line is an entry of its own, with its own time stamp.
+        const QStringList entries = TestLog::entries(panel.logWidget());
+        QCOMPARE(entries.size(), lines.size());
+        for (const QString& entry : entries)
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] ")).match(entry).hasMatch(),
+                     qPrintable(entry));
+    }
+
+    // A line longer than the log shows whole is cut, marked with what was
+    // left out; the lines around it stay as they are.
+    void longLineIsCut_data()
+    {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<int>("length");
+        const int limit = ServerPanel::kMaxLineChars;
+        const QString longer(limit + 1234, QLatin1Char('a'));
+        QTest::newRow("one chunk") << QStringList{"antes\n" + longer + "\ndepois\n"} << limit + 1234;
+        QTest::newRow("over many chunks")
+            << QStringList{"antes\n", longer.left(1000), longer.mid(1000, limit), longer.mid(1000 + limit), "\ndepois\n"}
+            << limit + 1234;
+        QTest::newRow("exactly the limit") << QStringList{"antes\n" + QString(limit, QLatin1Char('a')) + "\ndepois\n"}
+                                           << limit;
+    }
+
+    void longLineIsCut()
+    {
+        QFETCH(QStringList, chunks);
+        QFETCH(int, length);
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        for (const QString& chunk : chunks)
+            panel.appendOutput(chunk);
+        const QStringList lines = shownLines(panel.logWidget());
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("antes"));
+        QCOMPARE(lines.at(2), QStringLiteral("depois"));
+        const int limit = ServerPanel::kMaxLineChars;
+        QString expected(qMin(length, limit), QLatin1Char('a'));
+        if (length > limit)
+            expected += QStringLiteral(" … [+%1 caracteres]").arg(length - limit);
+        QCOMPARE(lines.at(1), expected);
+    }
+
+    // A character whose bytes come in two reads is decoded whole; one that
+    // never ends is shown as undecodable, and the line end after it stays.
+    void splitCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("incomplete, then a line end")
+            << QByteArray("printf 'x: \\xe2\\x82'\nsleep 0.3\nprintf '\\nnext\\n'\n")
+            << QStringList{QStringLiteral("x: \uFFFD\uFFFD"), QStringLiteral("next")};
+        QTest::newRow("three bytes over two reads")
+            << QByteArray("printf 'x: \\xe2\\x82'\nsleep 0.3\nprintf '\\xac\\nnext\\n'\n")
+            << QStringList{QStringLiteral("x: €"), QStringLiteral("next")};
+        QTest::newRow("four bytes over three reads")
+            << QByteArray("printf '\\xf0\\x9f'\nsleep 0.3\nprintf '\\x98'\nsleep 0.3\nprintf '\\x80 ok\\n'\n")
+            << QStringList{QString::fromUtf8("\xf0\x9f\x98\x80 ok")};
+        QTest::newRow("incomplete at the very end")
+            << QByteArray("printf 'fim \\xe2\\x82'\n") << QStringList{QStringLiteral("fim \uFFFD\uFFFD")};
+    }
+
+    void splitCharacters()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, lines);
+        const QString bin = script(
+            QStringLiteral("split-%1.sh").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')), body);
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+        const QStringList shown = shownLines(panel.logWidget());
+        QVERIFY(shown.size() >= 3);
+        QCOMPARE(shown.mid(2, shown.size() - 3), lines);
+    }
+
+    // A 20 MB line: shown cut, the rest counted, and what follows it on
+    // lines of its own; reading it never costs more for what came before.
+    void twentyMegabyteLine()
+    {
+        const QString bin = script(QStringLiteral("huge.sh"),
+                                   "echo antes\nhead -c 20000000 /dev/zero | tr '\\0' x\nprintf '\\ndepois\\n'\n");
+        ServerPanel panel(QStringLiteral("GS"), QStringLiteral("#fff"));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        QSignalSpy messages(&panel, &ServerPanel::logMessage);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, 60000);
+        const QStringList shown = shownLines(panel.logWidget());
+        QCOMPARE(shown.size(), 6);
+        QCOMPARE(shown.at(2), QStringLiteral("antes"));
+        const int limit = ServerPanel::kMaxLineChars;
+        QCOMPARE(shown.at(3), QString(limit, QLatin1Char('x')) + QStringLiteral(" … [+%1 caracteres]").arg(20000000 - limit));
+        QCOMPARE(shown.at(4), QStringLiteral("depois"));
+        QVERIFY(shown.at(5).startsWith(QStringLiteral("○ GS offline")));
+        // The main window gets the line cut the same way.
+        QString forwarded;
+        for (const QList<QVariant>& m : messages)
+            forwarded += m.at(1).toString();
+        QVERIFY(forwarded.size() < 3 * limit);
+        QVERIFY(forwarded.contains(QStringLiteral(" … [+%1 caracteres]\ndepois\n").arg(20000000 - limit)));
+    }
+
+    // A program that prints as fast as it can: its output is read as it
+    // comes (it is never held up by the drawing), the window keeps
+    // answering, "Parar" acts at once, and the log holds the newest lines,
+    // one per block, within its limit.
+    void floodIsTakenInAndStopped()
+    {
+        const QString bin = script(QStringLiteral("flood.sh"), "exec seq 1 2000000000\n");
+        ProbePanel panel(QStringLiteral("DataServer (dbsrv)"), QStringLiteral("#fff"));
+        panel.resize(700, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        QSignalSpy messages(&panel, &ServerPanel::logMessage);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isRunning(), kLongWait);
+        const qint64 pid = panel.currentProcess()->processId();
+        const auto written = [pid] {
+            const QByteArray io = TestFiles::read(QStringLiteral("/proc/%1/io").arg(pid));
+            const int at = io.indexOf("wchar:");
+            return at < 0 ? qint64(0) : io.mid(at + 6, io.indexOf('\n', at) - at - 6).trimmed().toLongLong();
+        };
+
+        // The event loop's pulse while the program writes 20 MB.
+        QElapsedTimer pulse;
+        pulse.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longest = qMax(longest, pulse.elapsed() - last);
+            last = pulse.elapsed();
+        });
+        ticker.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(written() >= 20000000, 60000);
+        ticker.stop();
+        QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+
+        panel.stop()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), kLongWait);
+        QCOMPARE(status.size(), 2);
+
+        // The newest lines, one per block, within the limit.
+        const QTextDocument* doc = panel.logWidget()->document();
+        QVERIFY(doc->blockCount() <= 8000);
+        QVERIFY(doc->blockCount() > 7000);
+        const QStringList lines = shownLines(panel.logWidget());
+        QCOMPARE(lines.size(), doc->blockCount());
+        QVERIFY(lines.last().startsWith(QStringLiteral("○ DataServer (dbsrv) offline")));
+        // Between the panel's own lines and the marks of lines left out, the
+        // numbers follow each other; the last of a run may be a line the
+        // program had not ended yet.
+        static const QRegularExpression skipped(QStringLiteral("^… \\d+ linhas omitidas$"));
+        QList<QList<qint64>> runs{QList<qint64>()};
+        for (const QString& line : lines) {
+            bool isNumber = false;
+            const qint64 n = line.toLongLong(&isNumber);
+            if (isNumber) {
+                runs.last().append(n);
+                continue;
+            }
+            QVERIFY2(skipped.match(line).hasMatch() || line.startsWith(QStringLiteral("■ Parando"))
+                         || line.startsWith(QStringLiteral("○ DataServer")) || line.startsWith(QStringLiteral("▶ "))
+                         || line.startsWith(QStringLiteral("✓ ")),
+                     qPrintable(line));
+            runs.append(QList<qint64>());
+        }
+        int numbers = 0;
+        qint64 newest = 0;
+        for (const QList<qint64>& run : std::as_const(runs)) {
+            numbers += run.size();
+            for (int i = 1; i + 1 < run.size(); ++i)
+                QVERIFY2(run.at(i) == run.at(i - 1) + 1,
+                         qPrintable(QStringLiteral("%1 then %2").arg(run.at(i - 1)).arg(run.at(i))));
+            for (qint64 n : run)
+                newest = qMax(newest, n);
+        }
+        QVERIFY(numbers > 7000);
+        QVERIFY(newest > 1000000);
+        // The main window's log is fed a bounded share of it.
+        for (const QList<QVariant>& m : messages)
+            QVERIFY(m.at(1).toString().count(QLatin1Char('\n')) <= 201);
     }
 
     // A line the program left open is not continued across the panel's own entry.

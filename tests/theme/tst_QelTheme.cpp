@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void browseButtonShowsItsText();
     void sidebarTextReadable_data();
     void sidebarTextReadable();
+    void checkBoxDrawsItsBox_data();
+    void checkBoxDrawsItsBox();
 };
 
 void TestQelTheme::init()
@@ -342,8 +345,8 @@ void TestQelTheme::globalSheetOrder_data()
     QTest::addColumn<int>("inputRules");
     QTest::addColumn<QString>("lastGeneral");
     QTest::addColumn<int>("componentRules");
-    QTest::newRow("dark") << int(QelTheme::Dark) << 31 << 22 << "QToolTip" << 8;
-    QTest::newRow("light") << int(QelTheme::Light) << 19 << 17 << "QHeaderView::section" << 8;
+    QTest::newRow("dark") << int(QelTheme::Dark) << 37 << 22 << "QToolTip" << 8;
+    QTest::newRow("light") << int(QelTheme::Light) << 25 << 17 << "QHeaderView::section" << 8;
 }
 
 void TestQelTheme::globalSheetOrder()
@@ -654,6 +657,64 @@ void TestQelTheme::sidebarTextReadable()
     const QString nav = rule(QelTheme::globalStyleSheet(m), QStringLiteral("QWidget#EventsNav QPushButton"));
     const QColor page = declared(rule(QelTheme::globalStyleSheet(m), QStringLiteral("QMainWindow")), QStringLiteral("background-color"));
     QVERIFY(TestLook::contrast(declared(nav, QStringLiteral("color")), page) >= 4.5);
+}
+
+void TestQelTheme::checkBoxDrawsItsBox_data()
+{
+    paletteCoversEveryRole_data();
+}
+
+// Fault: an unticked check box showed no box at all, only its text; the
+// indicator is drawn in both modes: a border that stands out from the
+// ground, a filled box with a tick when ticked, dimmer when disabled.
+void TestQelTheme::checkBoxDrawsItsBox()
+{
+    QFETCH(int, mode);
+    QelTheme::apply(*qApp, static_cast<QelTheme::Mode>(mode));
+    QWidget ground;
+    ground.setAutoFillBackground(true);
+    ground.resize(220, 40);
+    QCheckBox box(QStringLiteral("Rolagem automática"), &ground);
+    box.move(10, 10);
+    ground.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ground));
+    box.resize(box.sizeHint());
+
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    QVERIFY(indicator.width() >= 12 && indicator.height() >= 12);
+    const QColor back = TestLook::pixel(&ground, QPoint(5, 5));
+    auto at = [&](const QPoint& p) { return TestLook::pixel(&box, p); };
+    // The darkest or lightest pixel along the box's left edge: its border.
+    auto border = [&] {
+        double best = 1.0;
+        for (int y = indicator.top() + 3; y <= indicator.bottom() - 3; ++y)
+            for (int x = indicator.left(); x <= indicator.left() + 1; ++x)
+                best = qMax(best, TestLook::contrast(at(QPoint(x, y)), back));
+        return best;
+    };
+    const double unticked = border();
+    QVERIFY2(unticked >= 3.0, qPrintable(QString::number(unticked)));
+    const QColor emptyInside = at(indicator.center());
+
+    box.setChecked(true);
+    const QColor filled = at(indicator.topLeft() + QPoint(3, 3));
+    QVERIFY2(TestLook::contrast(filled, emptyInside) >= 2.0, qPrintable(filled.name()));
+    // The tick: white pixels inside the filled box.
+    int tick = 0;
+    for (int y = indicator.top() + 2; y <= indicator.bottom() - 2; ++y)
+        for (int x = indicator.left() + 2; x <= indicator.right() - 2; ++x)
+            tick += TestLook::contrast(at(QPoint(x, y)), filled) >= 3.0 ? 1 : 0;
+    QVERIFY2(tick >= 6, qPrintable(QString::number(tick)));
+
+    // Disabled: still a box, but not the enabled fill.
+    box.setEnabled(false);
+    const QColor dimmed = at(indicator.topLeft() + QPoint(3, 3));
+    QVERIFY(dimmed != filled);
+    box.setChecked(false);
+    QVERIFY(border() >= 1.3);
+    qApp->setStyleSheet(QString());
 }
 
 QEL_TEST_MAIN(TestQelTheme)

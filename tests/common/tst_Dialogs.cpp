@@ -1,0 +1,56 @@
+#include "TestMain.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
+
+// The message boxes show their texts as written: tags make rich text, whose
+// line breaks stay breaks; everything else is shown as it is.
+class tst_Dialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatFollowsTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tag after a plain first line")
+            << QStringLiteral("gameconfig.txt atualizado.\n\nNo jogo: <code>/admin +reloadall</code>")
+            << int(Qt::RichText)
+            << QStringLiteral("gameconfig.txt atualizado.\n\nNo jogo: /admin +reloadall");
+        QTest::newRow("breaks after a tagged first line")
+            << QStringLiteral("Mob <b>m.txt</b> salvo.\n\nNo jogo: <code>/admin +reloadnpc</code>") << int(Qt::RichText)
+            << QStringLiteral("Mob m.txt salvo.\n\nNo jogo: /admin +reloadnpc");
+        QTest::newRow("angle brackets that are no tag")
+            << QStringLiteral("Use <nome> ou a < b > c.\nSegunda linha") << int(Qt::PlainText)
+            << QStringLiteral("Use <nome> ou a < b > c.\nSegunda linha");
+        QTest::newRow("plain") << QStringLiteral("Falha ao gravar /tmp/x & y") << int(Qt::PlainText)
+                               << QStringLiteral("Falha ao gravar /tmp/x & y");
+    }
+
+    void formatFollowsTheText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        QFETCH(QString, shown);
+        QMessageBox box;
+        Dialogs::setBoxText(box, text);
+        QCOMPARE(int(box.textFormat()), format);
+        // What the operator reads: the box's label as a document.
+        QLabel probe;
+        probe.setTextFormat(box.textFormat());
+        probe.setText(box.text());
+        QString read = probe.text();
+        if (format == int(Qt::RichText)) {
+            QTextDocument doc;
+            doc.setHtml(box.text());
+            read = doc.toPlainText();
+        }
+        QCOMPARE(read, shown);
+    }
+};
+
+QEL_TEST_MAIN(tst_Dialogs)
+#include "tst_Dialogs.moc"
