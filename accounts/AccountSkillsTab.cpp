@@ -25,7 +25,7 @@ constexpr int kClassCount = 4;
 constexpr int kLineagesPerClass = 3;
 constexpr int kClassSkills = 96;
 constexpr int kSkillsPerClass = 24;
-constexpr int kBarColumns = 8;
+constexpr int kBarColumns = 4;
 
 // A group box holding count spin boxes, kBarColumns to a row.
 QGroupBox* makeBarGroup(const QString& title, int count, const QString& namePrefix, QWidget* parent,

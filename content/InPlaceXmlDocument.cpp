@@ -57,6 +57,70 @@ QString escapeAttribute(const QString& text)
     return out;
 }
 
+// The line of the first start tag with more than `limit` attributes, or 0.
+// A plain pass over the bytes: comments, CDATA, instructions and the
+// document type are stepped over, quoted values are not looked into.
+int lineOfTooManyAttributes(const QByteArray& bytes, int limit)
+{
+    const qsizetype n = bytes.size();
+    const char* d = bytes.constData();
+    int line = 1;
+    auto skipTo = [&](qsizetype from, const char* end) {
+        const qsizetype at = bytes.indexOf(end, from);
+        const qsizetype stop = at < 0 ? n : at + qsizetype(qstrlen(end));
+        for (qsizetype k = from; k < stop; ++k)
+            line += d[k] == '\n';
+        return stop;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = d[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+            continue;
+        }
+        if (c != '<') {
+            ++i;
+            continue;
+        }
+        if (bytes.mid(i, 4) == "<!--") {
+            i = skipTo(i, "-->");
+        } else if (bytes.mid(i, 9) == "<![CDATA[") {
+            i = skipTo(i, "]]>");
+        } else if (i + 1 < n && d[i + 1] == '?') {
+            i = skipTo(i, "?>");
+        } else if (i + 1 < n && d[i + 1] == '!') {
+            const qsizetype close = bytes.indexOf('>', i);
+            const qsizetype open = bytes.indexOf('[', i);
+            i = skipTo(i, open >= 0 && (close < 0 || open < close) ? "]>" : ">");
+        } else {
+            const int tagLine = line;
+            int count = 0;
+            char quote = 0;
+            ++i;
+            for (; i < n; ++i) {
+                const char t = d[i];
+                if (t == '\n')
+                    ++line;
+                if (quote) {
+                    if (t == quote)
+                        quote = 0;
+                } else if (t == '"' || t == '\'') {
+                    quote = t;
+                } else if (t == '=') {
+                    if (++count > limit)
+                        return tagLine;
+                } else if (t == '>') {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
 bool isCharacterData(const QDomNode& node)
 {
     return node.isText() || node.isCDATASection() || node.isEntityReference();
@@ -88,6 +152,9 @@ bool InPlaceXmlDocument::parse(const QByteArray& bytes, QString* message, int* l
     };
 
     byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    if (const int tooMany = lineOfTooManyAttributes(bytes, kMaxAttributes))
+        return refuse(QStringLiteral("um elemento com mais de %1 atributos; o arquivo nao foi lido").arg(kMaxAttributes),
+                      tooMany, 1);
     // The stream reader goes first: it stops a hostile nesting before any
     // tree is built, and notes what the DOM forgets. The DOM builds its tree
     // from the same reader, so the start tags come in the same order and at

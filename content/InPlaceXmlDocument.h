@@ -19,10 +19,14 @@ public:
     // Elements nested deeper than this are refused: no data file of the
     // server comes near it, and a document that does is not one of them.
     static constexpr int kMaxDepth = 256;
+    // Nor more attributes on one element than this (the stream reader's
+    // check for repeated names grows with the square of their number).
+    static constexpr int kMaxAttributes = 1024;
 
     // Parses the bytes into doc. False, with the parser's message, line and
-    // column, when they are not well-formed XML or nest elements deeper than
-    // kMaxDepth; doc is empty then.
+    // column, when they are not well-formed XML, nest elements deeper than
+    // kMaxDepth or give an element more than kMaxAttributes attributes; doc
+    // is empty then.
     bool parse(const QByteArray& bytes, QString* message = nullptr, int* line = nullptr, int* column = nullptr);
 
     // Reads and parses the file. False with a Portuguese text in error:

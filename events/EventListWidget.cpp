@@ -112,6 +112,7 @@ void EventListWidget::setupUi()
                                         "rgba(255,255,255,0.06); border-radius: 10px; }"));
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(12, 10, 12, 10);
+    frameLayout->setSpacing(4);
     spawnTitleLabel = new QLabel(kPlainSpawnTitle, frame);
     spawnTitleLabel->setObjectName(QStringLiteral("spawnTitle"));
     spawnTitleLabel->setStyleSheet(QStringLiteral("color: #a0a0b8; font-weight: 600; font-size: 12px;"));
@@ -134,6 +135,12 @@ void EventListWidget::setupUi()
     connect(refreshButton, &QPushButton::clicked, this, &EventListWidget::onRefresh);
     connect(table, &QTableWidget::itemSelectionChanged, this, &EventListWidget::onSelectionChanged);
     connect(table->verticalHeader(), &QHeaderView::sectionResized, this, [this] { fitTables(); });
+    // A column grown or shrunk (the description stretches with the page)
+    // rewraps the descriptions: the rows take their new heights.
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        table->resizeRowsToContents();
+        fitTables();
+    });
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row >= 0 && row < catalog.entries.size()) {
             const QString path = catalog.entries.at(row).path;

@@ -66,7 +66,7 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
     auto* help = new QLabel(this);
     help->setTextFormat(Qt::RichText);
     help->setWordWrap(true);
-    help->setText(QString::fromUtf8(kHelpText));
+    QelTheme::setRichText(help, QString::fromUtf8(kHelpText));
     layout->addWidget(help);
 
     auto* searchRow = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "DockerPanel.h"
 
 #include "DockerStatus.h"
+#include "QelTheme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -495,7 +496,7 @@ void DockerPanel::setServiceStatus(const QString& service, const QString& text, 
         cell = caddyStatusLabel;
     if (!cell)
         return;
-    cell->setText(DockerStatus::cellHtml(text, colour));
+    QelTheme::setRichText(cell, DockerStatus::cellHtml(text, colour));
     cell->setToolTip(reason.isEmpty()
                          ? QString()
                          : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(reason.toHtmlEscaped()));

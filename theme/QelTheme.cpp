@@ -1,7 +1,13 @@
 #include "QelTheme.h"
 
+#include "LegibleTextFilter.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QFont>
 #include <QFrame>
 #include <QLineEdit>
@@ -13,6 +19,9 @@
 #include <QStringList>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The preferred mode lives in the manager's store, next to the project paths.
@@ -22,6 +31,9 @@ QString themeKey() { return QStringLiteral("theme"); }
 
 const int kInputMinimumHeight = 38;
 const int kBrowseButtonWidth = 36;
+// A shade made legible aims a little above 4.5, so that it also reads on the
+// neighbouring grounds of the mode (a tab pane is a shade lighter than the window).
+const double kLegible = 4.8;
 
 // ---- global sheet, dark -------------------------------------------------
 
@@ -270,6 +282,80 @@ QString pick(QelTheme::Mode mode, const char* dark, const char* light)
     return QString::fromLatin1(mode == QelTheme::Dark ? dark : light);
 }
 
+// The properties that keep a widget's own text colour for a later mode.
+const char kRichTextProperty[] = "qelRichText";
+
+// The mode of the installed sheet; false when none of ours is.
+bool installedMode(QelTheme::Mode* mode)
+{
+    const QString installed = qApp ? qApp->styleSheet() : QString();
+    if (installed.isEmpty())
+        return false;
+    for (QelTheme::Mode m : {QelTheme::Dark, QelTheme::Light}) {
+        if (installed.size() == QelTheme::globalStyleSheet(m).size() && installed == QelTheme::globalStyleSheet(m)) {
+            *mode = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour given in a style sheet: "background: #222236;" and the like.
+QColor sheetBackground(const QString& sheet)
+{
+    static const QRegularExpression re(QStringLiteral("background(?:-color)?\\s*:\\s*(#[0-9A-Fa-f]{3,6})\\b"));
+    const QRegularExpressionMatch m = re.match(sheet);
+    return m.hasMatch() ? QColor(m.captured(1)) : QColor();
+}
+
+// Every text colour of a sheet or of inline styles, made legible on the
+// ground the sheet gives itself or, without one, on the ground behind the
+// widget.
+QString legibleColours(const QString& text, const QWidget* widget)
+{
+    QColor ground = sheetBackground(text);
+    if (!ground.isValid())
+        ground = QelTheme::groundBehind(widget);
+    QelTheme::Mode mode = QelTheme::Dark;
+    if (!ground.isValid() || !installedMode(&mode))
+        return text;
+    static const QRegularExpression colourRe(
+        QStringLiteral("((?:^|[;\\s{'\"])color\\s*:\\s*)(#[0-9A-Fa-f]{3,6})\\b"));
+    QString shown;
+    int at = 0;
+    for (auto it = colourRe.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QColor given(m.captured(2));
+        const QColor legible = QelTheme::legibleOn(given, ground);
+        shown += text.mid(at, m.capturedStart(2) - at) + (legible == given ? m.captured(2) : legible.name());
+        at = m.capturedEnd(2);
+    }
+    return shown + text.mid(at);
+}
+
+void refreshTextColours()
+{
+    for (QWidget* w : QApplication::allWidgets()) {
+        const QVariant rich = w->property(kRichTextProperty);
+        if (rich.isValid())
+            if (auto* label = qobject_cast<QLabel*>(w))
+                QelTheme::setRichText(label, rich.toString());
+    }
+}
+
 } // namespace
 
 void QelTheme::apply(QApplication& app, Mode mode)
@@ -301,8 +387,11 @@ void QelTheme::apply(QApplication& app, Mode mode)
         QApplication::setFont(font);
 
     // The whole sheet is replaced, so nothing of a previous mode survives.
-    if (installed != sheet)
+    LegibleTextFilter::installOn(app);
+    if (installed != sheet) {
         app.setStyleSheet(sheet);
+        refreshTextColours();
+    }
 }
 
 QString QelTheme::globalStyleSheet(Mode mode)
@@ -507,4 +596,70 @@ QString QelTheme::headerBarStyle(const QString& startColor, const QString& endCo
 {
     // One pass: a colour text that itself holds "%2" is not substituted again.
     return QString::fromLatin1(kHeaderBar).arg(startColor, endColor);
+}
+
+QColor QelTheme::legibleOn(const QColor& colour, const QColor& ground)
+{
+    if (!colour.isValid() || !ground.isValid() || contrast(colour, ground) >= 4.5)
+        return colour;
+    // The same hue and saturation, lighter on a dark ground and darker on a
+    // light one, until it reads.
+    const bool darkGround = luminance(ground) < 0.18;
+    float h = 0, sat = 0, l = 0, a = 0;
+    colour.getHslF(&h, &sat, &l, &a);
+    QColor shade = colour;
+    for (int step = 0; step < 100 && contrast(shade, ground) < kLegible; ++step) {
+        l = darkGround ? std::min(1.0f, l + 0.01f) : std::max(0.0f, l - 0.01f);
+        shade = QColor::fromHslF(h < 0 ? 0 : h, sat, l, a);
+    }
+    return shade;
+}
+
+QColor QelTheme::groundBehind(const QWidget* widget)
+{
+    Mode mode = Dark;
+    if (!widget || !installedMode(&mode))
+        return QColor();
+    const bool dark = mode == Dark;
+    const QColor own = sheetBackground(widget->styleSheet());
+    if (own.isValid())
+        return own;
+    for (const QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        const QColor given = sheetBackground(p->styleSheet());
+        if (given.isValid())
+            return given;
+        if (qobject_cast<const QGroupBox*>(p))
+            return QColor(QLatin1String(dark ? "#222236" : "#FFFFFF"));
+        if (p->objectName() == QLatin1String("Card"))
+            return QColor(QStringLiteral("#222236")); // dark in both modes
+        if (qobject_cast<const QTabWidget*>(p))
+            return QColor(QLatin1String(dark ? "#1e1e32" : "#FFFFFF"));
+        if (p->objectName() == QLatin1String("EventsNav")) // a tint over the window
+            return QColor(QLatin1String(dark ? "#202034" : "#EEEEF0"));
+        if (p->objectName() == QLatin1String("Sidebar"))
+            return QColor(QLatin1String(dark ? "#14142a" : "#E8E8ED"));
+        if (p->isWindow())
+            break;
+    }
+    return QColor(QLatin1String(dark ? "#1a1a2e" : "#F5F5F7"));
+}
+
+QString QelTheme::legibleTextColour(const QString& colour, const QWidget* widget)
+{
+    const QColor ground = groundBehind(widget);
+    if (!ground.isValid())
+        return colour;
+    const QColor given(colour);
+    const QColor shown = legibleOn(given, ground);
+    return shown == given ? colour : shown.name();
+}
+
+void QelTheme::setRichText(QLabel* label, const QString& html)
+{
+    if (!label)
+        return;
+    label->setProperty(kRichTextProperty, html);
+    const QString shown = legibleColours(html, label);
+    if (label->text() != shown)
+        label->setText(shown);
 }

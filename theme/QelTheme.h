@@ -3,6 +3,9 @@
 #include <QString>
 
 class QApplication;
+class QColor;
+class QLabel;
+class QWidget;
 class QComboBox;
 class QLineEdit;
 class QPalette;
@@ -46,6 +49,18 @@ public:
     static QString accentButtonStyle(const QString& color);
     static QString typeBadgeStyle(const QString& kind);
     static QString headerBarStyle(const QString& startColor, const QString& endColor);
+
+    // Texts in a colour of their own. Where the colour reads on the ground
+    // behind the widget (contrast 4.5 : 1 or more) it is kept; where it does
+    // not, in the installed mode, a shade of the same hue that does is used.
+    // Without one of the theme's sheets installed the colour is kept as given.
+    // apply() sees to labels whose own sheet gives their colour; rich texts
+    // with inline colours go through setRichText.
+    static QColor legibleOn(const QColor& colour, const QColor& ground);
+    static QColor groundBehind(const QWidget* widget);
+    static QString legibleTextColour(const QString& colour, const QWidget* widget);
+    // Rich text whose inline "color:#rrggbb" colours are kept legible the same way.
+    static void setRichText(QLabel* label, const QString& html);
 
 private:
     QelTheme() = delete;

@@ -1,5 +1,8 @@
 #include "AccountEditorWidget.h"
 #include "AccountFixture.h"
+#include "QelTheme.h"
+#include <QScrollBar>
+#include <QScrollArea>
 #include "AccountModel.h"
 #include "AccountPanel.h"
 #include "AccountSkillsTab.h"
@@ -360,6 +363,60 @@ private Q_SLOTS:
         panel->setAccountRoot(accountRoot());
         QCOMPARE(log.count(), 1);
         QCOMPARE(log.at(0).at(0).toString(), QStringLiteral("1 contas"));
+    }
+
+    // Fault: in the window's smallest size the skills tab scrolled sideways,
+    // cut its class hint at the right and showed about a row and a half.
+    void skillsTabFitsTheSmallestWindow()
+    {
+        QVERIFY(AccountFixture::write(accountRoot(), AccountFixture::balten()));
+        QelTheme::apply(*qApp, QelTheme::Dark);
+        panel->setAccountRoot(accountRoot());
+        // The accounts page's place in the window at 1100x740.
+        panel->resize(870, 500);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        panel->findChild<QTabWidget*>(QStringLiteral("accountTabs"))->setCurrentIndex(1);
+        auto* list = panel->findChild<QListWidget*>(QStringLiteral("accountList"));
+        list->setCurrentRow(0);
+        // Personagens, the first character, its Skills tab.
+        QTabWidget* main = nullptr;
+        for (QTabWidget* t : panel->findChildren<QTabWidget*>())
+            if (t->count() == 4 && t->tabText(2) == QStringLiteral("Personagens"))
+                main = t;
+        QVERIFY(main);
+        main->setCurrentIndex(2);
+        auto* characters = qobject_cast<QTabWidget*>(main->widget(2));
+        QVERIFY(characters);
+        auto* sub = qobject_cast<QTabWidget*>(characters->currentWidget());
+        QVERIFY(sub && sub->tabText(3) == QStringLiteral("Skills"));
+        sub->setCurrentIndex(3);
+        QTest::qWait(20);
+        auto* skills = qobject_cast<QScrollArea*>(sub->currentWidget());
+        if (!skills)
+            skills = sub->currentWidget()->findChild<QScrollArea*>();
+        QVERIFY(skills);
+        QTRY_VERIFY(skills->widget()->width() <= skills->viewport()->width());
+        QVERIFY(!skills->horizontalScrollBar()->isVisible());
+        // The hint wraps inside the view.
+        QLabel* hint = nullptr;
+        for (QLabel* l : skills->widget()->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("Classe")))
+                hint = l;
+        QVERIFY(hint);
+        QVERIFY(hint->text().contains(QStringLiteral("compartilham")));
+        const int right = hint->mapTo(skills->viewport(), QPoint(hint->width(), 0)).x();
+        QVERIFY2(right <= skills->viewport()->width(), qPrintable(QString::number(right)));
+        // More than a row and a half of skills in view.
+        int whole = 0;
+        for (QCheckBox* box : skills->widget()->findChildren<QCheckBox*>()) {
+            if (!box->isVisible())
+                continue;
+            const QRect at(box->mapTo(skills->viewport(), QPoint(0, 0)), box->size());
+            whole += skills->viewport()->rect().contains(at) ? 1 : 0;
+        }
+        QVERIFY2(whole >= 4, qPrintable(QString::number(whole)));
+        qApp->setStyleSheet(QString());
     }
 
     void dataServerCheckReachesTheEditor()

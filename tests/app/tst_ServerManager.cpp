@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -167,6 +169,60 @@ void checkCard(ServerPanel* card)
 }
 }
 
+// The colours a label gives its text itself: its own sheet's, and those of
+// its rich text.
+QList<QColor> fixedColours(const QLabel* label)
+{
+    QList<QColor> out;
+    static const QRegularExpression colour(QStringLiteral("(?:^|[;\\s{'\"])color\\s*[:=]\\s*['\"]?(#[0-9A-Fa-f]{3,6})\\b"));
+    if (colour.match(label->styleSheet()).hasMatch())
+        out << label->palette().color(QPalette::WindowText);
+    for (auto it = colour.globalMatch(label->text()); it.hasNext();)
+        out << QColor(it.next().captured(1));
+    return out;
+}
+
+// Every shown label with a colour of its own reads on the ground it shows.
+void checkFixedColourLabels(QWidget* window, QWidget* page, QStringList* unreadable)
+{
+    const QImage shot = window->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->isEnabled() || label->width() < 4 || label->height() < 4)
+            continue;
+        // Only what is in view (not scrolled away below a scroll area's edge).
+        if (label->visibleRegion().boundingRect() != label->rect())
+            continue;
+        const QList<QColor> colours = fixedColours(label);
+        if (colours.isEmpty())
+            continue;
+        // The label is transparent: its ground is what shows most at its edges.
+        QHash<QRgb, int> seen;
+        const QPoint origin = label->mapTo(window, QPoint(0, 0));
+        for (int x = 0; x < label->width(); x += 3) {
+            for (int y : {0, label->height() - 1}) {
+                const QPoint p = (origin + QPoint(x, y)) * ratio;
+                if (shot.rect().contains(p))
+                    ++seen[shot.pixel(p)];
+            }
+        }
+        QRgb ground = 0;
+        int most = -1;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                ground = it.key();
+            }
+        }
+        for (const QColor& c : colours) {
+            const double ratioFound = TestLook::contrast(c, QColor(ground));
+            if (ratioFound < 4.5)
+                *unreadable << QStringLiteral("%1 %2 on %3: %4").arg(where(label), c.name(), QColor(ground).name())
+                                   .arg(ratioFound, 0, 'f', 2);
+        }
+    }
+}
+
 class tst_ServerManager : public QObject
 {
     Q_OBJECT
@@ -293,14 +349,16 @@ private Q_SLOTS:
         QTest::qWait(50);
         // Nothing of a page that waits is styled before it is shown.
         QVERIFY(!w.page(8)->testAttribute(Qt::WA_WState_Polished));
+        // Its widgets are not even built before it is shown.
         const QList<QWidget*> parts = w.page(8)->findChildren<QWidget*>();
-        QVERIFY(parts.size() > 40);
+        QVERIFY(parts.isEmpty());
         for (const QWidget* inside : parts) {
             if (qobject_cast<const QLabel*>(inside) || qobject_cast<const QLineEdit*>(inside)
                 || qobject_cast<const QPushButton*>(inside) || qobject_cast<const QGroupBox*>(inside))
                 QVERIFY2(!inside->testAttribute(Qt::WA_WState_Polished), qPrintable(where(inside)));
         }
         w.navButton(8)->click();
+        QVERIFY(w.page(8)->findChildren<QWidget*>().size() > 40);
         QCOMPARE(w.page(8)->parentWidget(), w.pages()->widget(8));
         QVERIFY(w.page(8)->isVisible());
         QTest::qWait(20);
@@ -470,6 +528,32 @@ private Q_SLOTS:
             const QColor ground = TestLook::pixel(&w, b->mapTo(&w, QPoint(5, b->height() / 2)));
             QVERIFY2(TestLook::contrast(b->palette().color(QPalette::ButtonText), ground) >= 2.5, qPrintable(where(b)));
         }
+
+        // Every label with a colour of its own, on every page and hub section.
+        QStringList unreadable;
+        for (int page = 0; page < ServerManager::kPageCount; ++page) {
+            w.selectPage(page);
+            QTest::qWait(20);
+            if (page == 4) {
+                for (int section = 0; section < 9; ++section) {
+                    w.eventsHub()->setNavIndex(section);
+                    QTest::qWait(20);
+                    checkFixedColourLabels(&w, w.page(page), &unreadable);
+                }
+                continue;
+            }
+            for (QTabWidget* tabs : w.page(page)->findChildren<QTabWidget*>()) {
+                for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    QTest::qWait(5);
+                    checkFixedColourLabels(&w, w.page(page), &unreadable);
+                }
+            }
+            checkFixedColourLabels(&w, w.page(page), &unreadable);
+        }
+        checkFixedColourLabels(&w, w.findChild<QFrame*>(QStringLiteral("Sidebar")), &unreadable);
+        unreadable.removeDuplicates();
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
         qApp->setStyleSheet(QString());
     }
 

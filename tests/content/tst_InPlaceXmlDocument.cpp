@@ -178,23 +178,60 @@ private Q_SLOTS:
         QVERIFY(again.parse(out));
     }
 
-    // Tens of thousands of attributes on one element are written back in
-    // their order, in a time that grows with their number only.
+    // Many attributes on one element are written back in their order, in a
+    // time that grows with their number only; beyond the limit the file is
+    // not read at all.
+    void manyAttributes_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("at the limit") << InPlaceXmlDocument::kMaxAttributes;
+        QTest::newRow("one more") << InPlaceXmlDocument::kMaxAttributes + 1;
+        QTest::newRow("30000") << 30000;
+    }
+
     void manyAttributes()
     {
-        const int count = 30000;
-        QByteArray xml = "<a>\n <i";
+        QFETCH(int, count);
+        QByteArray xml = "<a>\n <!-- a=1 b=2 -->\n <i";
         for (int i = count; i > 0; --i)
-            xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 7) + "\"";
+            xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 7) + (i % 5 ? "\"" : "=x\"");
         xml += "/>\n</a>\n";
         InPlaceXmlDocument file;
+        QString message;
+        int line = 0;
+        const bool ok = file.parse(xml, &message, &line);
+        QCOMPARE(ok, count <= InPlaceXmlDocument::kMaxAttributes);
+        if (!ok) {
+            QVERIFY2(message.contains(QString::number(InPlaceXmlDocument::kMaxAttributes)), qPrintable(message));
+            QCOMPARE(line, 3);
+            return;
+        }
+        QCOMPARE(file.toBytes(), xml);
+    }
+
+    // The writer's time grows with the number of attributes only: tens of
+    // thousands on one element, in the known order of its tag, are written
+    // at once and in that order.
+    void attributeOrderIsLinear()
+    {
+        InPlaceXmlDocument file;
+        QVERIFY(file.parse("<a><i z=\"1\"/></a>"));
+        QDomElement i = file.doc.documentElement().firstChildElement();
+        const int count = 40000;
+        QStringList names;
+        for (int n = count - 1; n >= 0; --n)
+            names << QStringLiteral("a%1").arg(n);
+        file.setAttributeOrder(QStringLiteral("i"), names);
+        for (const QString& name : names)
+            i.setAttribute(name, 1);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(file.parse(xml));
-        QCOMPARE(file.toBytes(), xml);
-        // Far beyond what the linear writer needs, far below what a
-        // quadratic one takes.
+        const QByteArray out = file.toBytes();
+        // A linear writer needs well under a second here even on a loaded
+        // machine with sanitizers; a quadratic one takes over a minute.
         QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(out.startsWith("<a>\n <i z=\"1\" a39999=\"1\" a39998=\"1\" a39997=\"1\""));
+        QCOMPARE(out.count('='), count + 1);
     }
 
     void parseErrorHasPosition()

@@ -126,6 +126,28 @@ private Q_SLOTS:
         QCOMPARE(status.last().at(1).toBool(), false);
     }
 
+    // A control character pasted into a command stops the save with a
+    // message naming the row, the field and the character; nothing is
+    // written, not even a backup.
+    void controlCharacterStopsTheSave()
+    {
+        Fixture f;
+        ScheduledEditorWidget page;
+        page.setGameServerPath(f.gameServer());
+        auto* table = page.findChild<QTableWidget*>();
+        QVERIFY(table);
+        table->item(1, 4)->setText(QStringLiteral("+event \x1B natal"));
+        button(page, QStringLiteral("Salvar Scheduled.xml"))->click();
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("warning"));
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Agenda"));
+        QVERIFY2(Dialogs::last().text.contains(QLatin1String("\"Comando\" da linha 2"))
+                     && Dialogs::last().text.contains(QLatin1String("U+001B")),
+                 qPrintable(Dialogs::last().text));
+        QCOMPARE(f.file(), f.demo);
+        QVERIFY(f.backups().isEmpty());
+        QVERIFY(!QFile::exists(f.path() + QStringLiteral(".tmp")));
+    }
+
     // Edits survive adding and removing rows, and the file changes only
     // where the edits are.
     void editsSurviveRowChanges()

@@ -2,6 +2,7 @@
 
 #include "EventListWidget.h"
 #include "FileSizeLimit.h"
+#include "FirstShowBuilder.h"
 #include "MobRecord.h"
 #include "NpcSpawnCatalog.h"
 #include "ProjectSettings.h"
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -488,21 +491,27 @@ private Q_SLOTS:
     }
 
     // At the page's size in the smallest window (1100 x 740) the template
-    // table shows at least four of the five rows and the position table its
-    // header and a row; in the start window (1320 x 860) every row shows and
-    // the table takes no room beyond its rows.
+    // table shows as many rows as fit beside the position table's header and
+    // first row; in the start window (1320 x 860) every row shows and the
+    // table takes no room beyond its rows.
     void tablesShareThePage_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("rows");
-        QTest::newRow("1100x740") << QSize(665, 398) << 4;
-        QTest::newRow("1320x860") << QSize(885, 518) << 5;
+        QTest::addColumn<bool>("deferred");
+        QTest::newRow("1100x740") << QSize(665, 398) << 4 << false;
+        QTest::newRow("1320x860") << QSize(885, 518) << 5 << false;
+        // In the main window the page is built when first shown, and the
+        // general log below the hub leaves it 375 px at 1100 x 740.
+        QTest::newRow("1100x740, built when shown") << QSize(665, 375) << 3 << true;
+        QTest::newRow("1320x860, built when shown") << QSize(885, 495) << 5 << true;
     }
 
     void tablesShareThePage()
     {
         QFETCH(QSize, size);
         QFETCH(int, rows);
+        QFETCH(bool, deferred);
         ThemeGuard theme(QelTheme::Dark);
         Release rel;
         rel.standard();
@@ -514,12 +523,17 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(rel.dir.filePath(QStringLiteral("npc/Guia")), mob(QStringLiteral("Guia"), 500)));
         NpcSpawnCatalog spawns;
         spawns.scan(rel.dir.path());
+        std::optional<FirstShowBuilder::Deferral> deferral;
+        if (deferred)
+            deferral.emplace();
         Page p;
+        deferral.reset();
         p.w.setSpawnCatalog(&spawns);
-        QCOMPARE(p.table()->rowCount(), 5);
+        p.w.refresh();
         p.w.resize(size);
         p.w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.w));
+        QCOMPARE(p.table()->rowCount(), 5);
         QTableWidget* t = p.table();
         auto wholeRows = [t] {
             int n = 0;
@@ -530,7 +544,15 @@ private Q_SLOTS:
             }
             return n;
         };
-        QTRY_VERIFY2(wholeRows() >= rows, qPrintable(QString::number(wholeRows())));
+        auto geometry = [&] {
+            QStringList heights;
+            for (int r = 0; r < t->rowCount(); ++r)
+                heights << QString::number(t->rowHeight(r));
+            return QStringLiteral("%1 whole rows; table %2 px, rows %3; positions %4 px")
+                .arg(QString::number(wholeRows()), QString::number(t->height()), heights.join(QLatin1Char(' ')),
+                     QString::number(p.spawns()->height()));
+        };
+        QTRY_VERIFY2(wholeRows() >= rows, qPrintable(geometry()));
         QTableWidget* s = p.spawns();
         QVERIFY(s->rowCount() >= 1);
         const QRect first = s->visualItemRect(s->item(0, 0));

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void sidebarTextReadable();
     void checkBoxDrawsItsBox_data();
     void checkBoxDrawsItsBox();
+    void fixedColourTextsLegible_data();
+    void fixedColourTextsLegible();
 };
 
 void TestQelTheme::init()
@@ -714,6 +717,64 @@ void TestQelTheme::checkBoxDrawsItsBox()
     QVERIFY(dimmed != filled);
     box.setChecked(false);
     QVERIFY(border() >= 1.3);
+    qApp->setStyleSheet(QString());
+}
+
+void TestQelTheme::fixedColourTextsLegible_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("dark, grey written for the light ground") << int(QelTheme::Dark) << "#6a6a88" << false;
+    QTest::newRow("dark, grey written for the dark ground") << int(QelTheme::Dark) << "#9898b0" << true;
+    QTest::newRow("light, grey written for the dark ground") << int(QelTheme::Light) << "#9898b0" << false;
+    QTest::newRow("light, grey written for the light ground") << int(QelTheme::Light) << "#6a6a88" << true;
+    QTest::newRow("dark, green success") << int(QelTheme::Dark) << "#2d6a2d" << false;
+    QTest::newRow("dark, red stopped") << int(QelTheme::Dark) << "#8b2020" << false;
+}
+
+// A label's own colour is kept where it reads on its ground and replaced by
+// a legible shade of the same hue where it does not; the label's sheet stays
+// as written, and a later mode gets its own shade.
+void TestQelTheme::fixedColourTextsLegible()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, colour);
+    QFETCH(bool, kept);
+    const auto m = static_cast<QelTheme::Mode>(mode);
+    QelTheme::apply(*qApp, m);
+    QWidget page;
+    QLabel label(QStringLiteral("Pasta: /srv/release"), &page);
+    const QString sheet = QStringLiteral("color: %1; font-size: 11px;").arg(colour);
+    label.setStyleSheet(sheet);
+    page.resize(300, 60);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QColor ground = QelTheme::palette(m).color(QPalette::Window);
+    const QColor shown = label.palette().color(QPalette::WindowText);
+    QCOMPARE(label.styleSheet(), sheet);
+    QVERIFY2(TestLook::contrast(shown, ground) >= 4.5, qPrintable(shown.name()));
+    QCOMPARE(shown == QColor(colour), kept);
+    if (!kept) {
+        // The same hue, a shade lighter or darker.
+        QVERIFY(qAbs(shown.hslHue() - QColor(colour).hslHue()) <= 3 || QColor(colour).hslSaturation() < 10);
+    }
+    // The other mode, switched while the label is shown.
+    const auto other = m == QelTheme::Dark ? QelTheme::Light : QelTheme::Dark;
+    QelTheme::apply(*qApp, other);
+    QTest::qWait(10);
+    const QColor after = label.palette().color(QPalette::WindowText);
+    QVERIFY2(TestLook::contrast(after, QelTheme::palette(other).color(QPalette::Window)) >= 4.5, qPrintable(after.name()));
+
+    // Rich text keeps its inline colours legible too.
+    QLabel rich(&page);
+    QelTheme::setRichText(&rich, QStringLiteral("<p style='color:%1'>Fonte</p>").arg(colour));
+    const QRegularExpression inline_(QStringLiteral("color:(#[0-9a-fA-F]{6})"));
+    const QColor inlineShown(inline_.match(rich.text()).captured(1));
+    QVERIFY2(TestLook::contrast(inlineShown, QelTheme::palette(other).color(QPalette::Window)) >= 4.5,
+             qPrintable(rich.text()));
+    QelTheme::apply(*qApp, m);
+    QVERIFY(TestLook::contrast(QColor(inline_.match(rich.text()).captured(1)), ground) >= 4.5);
     qApp->setStyleSheet(QString());
 }
 
