@@ -266,6 +266,12 @@ private Q_SLOTS:
         QTest::newRow("empty root, line ends CR LF")
             << QByteArray("<?xml version=\"1.0\"?>\r\n<configs/>\r\n") << "hellGate"
             << QByteArray("<?xml version=\"1.0\"?>\r\n<configs>\r\n  <hellGate enabled=\"0\"/>\r\n</configs>\r\n");
+        QTest::newRow("line ends CR LF, non-ASCII before")
+            << QByteArray("<?xml version=\"1.0\"?>\r\n<configs>\r\n  <motd>Promo\xc3\xa7\xc3\xa3o \xe2\x82\xac</motd>\r\n"
+                          "  <!-- a > b -->\r\n  <kefra kefraDead=\"1\"\r\n     firstKefra=\"1\" note=\"x>y\"/>\r\n</configs>\r\n")
+            << "kefraDead"
+            << QByteArray("<?xml version=\"1.0\"?>\r\n<configs>\r\n  <motd>Promo\xc3\xa7\xc3\xa3o \xe2\x82\xac</motd>\r\n"
+                          "  <!-- a > b -->\r\n  <kefra kefraDead=\"0\"\r\n     firstKefra=\"1\" note=\"x>y\"/>\r\n</configs>\r\n");
         QTest::newRow("indented like the child before")
             << QByteArray("<configs>\n\t<motd>oi</motd>\n</configs>") << "kefraDead"
             << QByteArray("<configs>\n\t<motd>oi</motd>\n\t<kefra kefraDead=\"1\" firstKefra=\"1\"/>\n</configs>");
