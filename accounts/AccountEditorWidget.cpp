@@ -7,7 +7,7 @@
 #include "Dialogs.h"
 #include "EffectCodesWidget.h"
 #include "ItemCatalog.h"
-#include "ItemSearchDialog.h"
+#include "Pickers.h"
 #include "QelTheme.h"
 #include "SkillCatalog.h"
 #include "SkillTreeLayout.h"
@@ -500,16 +500,16 @@ void AccountEditorWidget::onPickItem()
     const int row = table->currentRow();
     if (row < 0)
         return;
-    ItemSearchDialog dialog(itemCatalog, this);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedId <= 0)
+    int chosen = 0;
+    if (!Pickers::item(this, itemCatalog, QString(), &chosen) || chosen <= 0)
         return;
     QTableWidgetItem* idItem = table->item(row, IdCol);
     if (!idItem)
         return; // no account loaded yet: the row has no cells
     const QScopedValueRollback<bool> guard(updating, true);
-    idItem->setText(QString::number(dialog.selectedId));
+    idItem->setText(QString::number(chosen));
     if (QTableWidgetItem* name = table->item(row, NameCol))
-        name->setText(itemCatalog->itemLabel(dialog.selectedId));
+        name->setText(itemCatalog->itemLabel(chosen));
 }
 
 void AccountEditorWidget::onClearItem()

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QRegularExpression>
 
 namespace {
@@ -9,6 +10,8 @@ struct State
     bool testMode = false;
     QList<QMessageBox::StandardButton> buttons;
     QStringList paths;
+    QStringList choices;
+    QList<std::optional<int>> picks;
     QList<Dialogs::Shown> shown;
 };
 
@@ -128,10 +131,41 @@ QString Dialogs::getExistingDirectory(QWidget* parent, const QString& caption, c
     return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
 }
 
+QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                         int current, bool* ok)
+{
+    State& s = state();
+    if (s.testMode) {
+        s.shown.append({QStringLiteral("choice"), title, label, QMessageBox::NoButton, QMessageBox::NoButton});
+        const QString answer = s.choices.isEmpty() ? QString() : s.choices.takeFirst();
+        if (ok)
+            *ok = !answer.isEmpty();
+        return answer;
+    }
+    bool accepted = false;
+    const QString answer = QInputDialog::getItem(parent, title, label, items, current, false, &accepted);
+    if (ok)
+        *ok = accepted;
+    return accepted ? answer : QString();
+}
+
+bool Dialogs::takePick(const QString& kind, const QString& filter, std::optional<int>* answer)
+{
+    State& s = state();
+    if (!s.testMode)
+        return false;
+    s.shown.append({kind, QString(), filter, QMessageBox::NoButton, QMessageBox::NoButton});
+    *answer = s.picks.isEmpty() ? std::nullopt : s.picks.takeFirst();
+    return true;
+}
+
 void Dialogs::setTestMode(bool on) { state().testMode = on; }
 bool Dialogs::testMode() { return state().testMode; }
 void Dialogs::queueButton(QMessageBox::StandardButton answer) { state().buttons.append(answer); }
 void Dialogs::queuePath(const QString& answer) { state().paths.append(answer); }
+void Dialogs::queueChoice(const QString& answer) { state().choices.append(answer); }
+void Dialogs::queuePick(int chosen) { state().picks.append(chosen); }
+void Dialogs::queuePickCancel() { state().picks.append(std::nullopt); }
 const QList<Dialogs::Shown>& Dialogs::shown() { return state().shown; }
 Dialogs::Shown Dialogs::last() { return state().shown.isEmpty() ? Shown() : state().shown.last(); }
 
@@ -140,5 +174,7 @@ void Dialogs::clear()
     State& s = state();
     s.buttons.clear();
     s.paths.clear();
+    s.choices.clear();
+    s.picks.clear();
     s.shown.clear();
 }

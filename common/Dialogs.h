@@ -3,6 +3,9 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -15,7 +18,8 @@ class Dialogs
 public:
     struct Shown
     {
-        QString kind;   // "question", "warning", "information", "critical", "open", "save", "dir"
+        QString kind;   // "question", "warning", "information", "critical", "open", "save", "dir",
+                        // "choice", or the picker's kind ("item", "effect")
         QString title;
         QString text;   // the box text, or the start path of a file dialog
         QMessageBox::StandardButtons buttons;
@@ -41,6 +45,16 @@ public:
                                    const QString& filter = QString());
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
 
+    // One of items (not editable), current preselected; *ok false and an
+    // empty text when cancelled.
+    static QString getItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                           int current = 0, bool* ok = nullptr);
+
+    // The pickers' half of the seam (see Pickers): in test mode, records a
+    // picker of the given kind opened on filter, sets *answer from the pick
+    // queue (empty: cancelled) and returns true; false outside test mode.
+    static bool takePick(const QString& kind, const QString& filter, std::optional<int>* answer);
+
     // Puts the text into a box in the format it is written in: a text with
     // HTML tags is rich text, its line breaks kept as breaks; any other text
     // is plain (Qt's own guess reads only the first line, so a tag further
@@ -52,6 +66,9 @@ public:
     static bool testMode();
     static void queueButton(QMessageBox::StandardButton answer);
     static void queuePath(const QString& answer);
+    static void queueChoice(const QString& answer); // an empty text cancels
+    static void queuePick(int chosen);
+    static void queuePickCancel();
     static const QList<Shown>& shown();
     static Shown last();
     static void clear();

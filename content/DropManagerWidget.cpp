@@ -1,10 +1,11 @@
 #include "DropManagerWidget.h"
 
-#include "ItemSearchDialog.h"
+#include "Pickers.h"
 
 #include "ApplyPipeline.h"
 #include "Dialogs.h"
 #include "DropSlotTable.h"
+#include "FormFields.h"
 #include "ItemCatalog.h"
 #include "MobListModel.h"
 #include "QelTheme.h"
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,33 +35,13 @@ enum BlockedColumn { BlockedIdCol = 0, BlockedNameCol, BlockedColumns };
 
 const char kEmptyRowColor[] = "#666680";
 
-// A typed number: decimal 32-bit; anything else reads as 0.
-int cellNumber(const QTableWidgetItem* item)
-{
-    if (!item)
-        return 0;
-    bool ok = false;
-    const int v = item->text().toInt(&ok, 10);
-    return ok ? v : 0;
-}
-
-QTableWidget* makeTable(int rows, const QStringList& headers, QWidget* parent)
-{
-    auto* table = new QTableWidget(rows, int(headers.size()), parent);
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStretchLastSection(true);
-    return table;
-}
-
 // A button of the page: the dark secondary look unless a colour is given.
 QPushButton* makeButton(const QString& text, QWidget* parent, const QString& accent = QString())
 {
-    auto* b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(accent.isEmpty() ? QelTheme::secondaryButtonStyle(QelTheme::Dark)
-                                      : QelTheme::accentButtonStyle(accent));
-    return b;
+    return FormFields::button(text,
+                              accent.isEmpty() ? QelTheme::secondaryButtonStyle(QelTheme::Dark)
+                                               : QelTheme::accentButtonStyle(accent),
+                              parent);
 }
 
 // Gives a column at least the given width, and more when its header needs it.
@@ -242,10 +222,10 @@ void DropManagerWidget::buildTaxTab(QWidget* page)
         "Cada valor corresponde ao <b>slot 0–63</b> do inventario de drop. Valores maiores = drop mais raro "
         "(divisor na rolagem). 100 = neutro; 400 ≈ 4× mais raro que o padrao do slot."));
     layout->addWidget(label);
-    taxTable = makeTable(MobDropModel::kSlots,
-                         {QStringLiteral("Slot"), QStringLiteral("Grupo"), QStringLiteral("Taxa (gameconfig)"),
-                          QStringLiteral("Chance aprox.")},
-                         page);
+    taxTable = FormFields::table(page,
+                                 {QStringLiteral("Slot"), QStringLiteral("Grupo"), QStringLiteral("Taxa (gameconfig)"),
+                                  QStringLiteral("Chance aprox.")},
+                                 MobDropModel::kSlots);
     taxTable->setObjectName(QStringLiteral("dropTaxTable"));
     taxTable->setAlternatingRowColors(true);
     setColumnWidthAtLeast(taxTable, TaxSlotCol, 50);
@@ -279,7 +259,7 @@ void DropManagerWidget::buildBlockedTab(QWidget* page)
     label->setText(QStringLiteral(
         "Itens listados em <code>BlockDropItem.txt</code> nunca caem, mesmo estando no inventario do mob."));
     layout->addWidget(label);
-    blockedTable = makeTable(0, {QStringLiteral("Item ID"), QStringLiteral("Nome / nota")}, page);
+    blockedTable = FormFields::table(page, {QStringLiteral("Item ID"), QStringLiteral("Nome / nota")});
     blockedTable->setObjectName(QStringLiteral("dropBlockedTable"));
     setColumnWidthAtLeast(blockedTable, BlockedIdCol, 90);
     layout->addWidget(blockedTable, 1);
@@ -491,7 +471,7 @@ void DropManagerWidget::onMobTableChanged(int row, int column)
     int* field = slotField(slot, column);
     if (!field)
         return;
-    *field = cellNumber(slotTable->item(row, column));
+    *field = FormFields::cellNumber(slotTable->item(row, column));
     if (column == ItemIdCol) {
         updating = true;
         setCellText(slotTable, row, NameCol, itemLabel(slot.itemId), false);
@@ -506,7 +486,7 @@ void DropManagerWidget::onTaxTableChanged(int row, int column)
     const QTableWidgetItem* item = taxTable->item(row, column);
     if (!item)
         return;
-    model.dropTaxes[row] = cellNumber(item);
+    model.dropTaxes[row] = FormFields::cellNumber(item);
     updating = true;
     setCellText(taxTable, row, TaxChanceCol, MobDropModel::approximateChanceText(row, model.dropTaxes[row]), false);
     updating = false;
@@ -522,7 +502,7 @@ void DropManagerWidget::onBlockedTableChanged(int row, int column)
         return;
     BlockedDropItem& b = model.blockedItems[row];
     if (column == BlockedIdCol)
-        b.itemId = cellNumber(item);
+        b.itemId = FormFields::cellNumber(item);
     else if (column == BlockedNameCol)
         b.name = item->text();
 }
@@ -533,18 +513,15 @@ int DropManagerWidget::pickItem()
 {
     if (itemPicker)
         return itemPicker(itemCatalog, this);
-    ItemSearchDialog dialog(itemCatalog, this);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedId : 0;
+    int chosen = 0;
+    return Pickers::item(this, itemCatalog, QString(), &chosen) ? chosen : 0;
 }
 
 QString DropManagerWidget::chooseSourceMob(const QStringList& fileNames)
 {
     if (sourceMobChooser)
         return sourceMobChooser(fileNames, this);
-    bool ok = false;
-    const QString choice = QInputDialog::getItem(this, QStringLiteral("Copiar drop"),
-                                                 QStringLiteral("Mob de origem:"), fileNames, 0, false, &ok);
-    return ok ? choice : QString();
+    return Dialogs::getItem(this, QStringLiteral("Copiar drop"), QStringLiteral("Mob de origem:"), fileNames);
 }
 
 void DropManagerWidget::onPickItemForSlot()

@@ -1,7 +1,6 @@
 #include "MissionsEditorWidget.h"
 
-#include "EffectSearchDialog.h"
-#include "ItemSearchDialog.h"
+#include "Pickers.h"
 
 #include "ApplyPipeline.h"
 #include "XmlFileSave.h"
@@ -732,7 +731,7 @@ void MissionsEditorWidget::onAddFreeItem()
     if (!catalog)
         return;
     int id = 0;
-    if (!runItemPicker(0, &id) || id <= 0)
+    if (!Pickers::item(this, catalog, QString(), &id) || id <= 0)
         return;
     {
         const QScopedValueRollback<bool> guard(updating, true);
@@ -828,7 +827,8 @@ int MissionsEditorWidget::pickItemId(int current)
     if (!catalog)
         return current;
     int chosen = current;
-    return runItemPicker(current, &chosen) ? chosen : current;
+    return Pickers::item(this, catalog, current > 0 ? QString::number(current) : QString(), &chosen) ? chosen
+                                                                                                      : current;
 }
 
 int MissionsEditorWidget::pickEffectIndex(int current)
@@ -836,7 +836,9 @@ int MissionsEditorWidget::pickEffectIndex(int current)
     if (!catalog)
         return current;
     int chosen = current;
-    return runEffectPicker(current, &chosen) ? chosen : current;
+    return Pickers::effect(this, &catalog->registry, current > 0 ? QString::number(current) : QString(), &chosen)
+               ? chosen
+               : current;
 }
 
 QString MissionsEditorWidget::itemName(int id) const
@@ -931,37 +933,6 @@ void MissionsEditorWidget::onSave()
     }
     Dialogs::information(this, QStringLiteral("Missoes"), result.message + QStringLiteral("\n\nGM: ") + result.reloadHint);
     emit statusMessage(QStringLiteral("Missions.xml salvo."), false);
-}
-
-// ---- the pickers ---------------------------------------------------------
-//
-// The item and effect search dialogs over the hub's catalogue; a picker set
-// with setItemPicker / setEffectPicker answers instead (tests).
-
-bool MissionsEditorWidget::runItemPicker(int current, int* chosen)
-{
-    if (itemPicker)
-        return itemPicker(current, chosen);
-    ItemSearchDialog dialog(catalog, this);
-    if (current > 0)
-        dialog.setInitialFilter(QString::number(current));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    *chosen = dialog.selectedId;
-    return true;
-}
-
-bool MissionsEditorWidget::runEffectPicker(int current, int* chosen)
-{
-    if (effectPicker)
-        return effectPicker(current, chosen);
-    EffectSearchDialog dialog(catalog ? &catalog->registry : nullptr, this);
-    if (current > 0)
-        dialog.setInitialFilter(QString::number(current));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    *chosen = dialog.selectedIndex;
-    return true;
 }
 
 // The four free-item buttons in one row, or in two rows of two.

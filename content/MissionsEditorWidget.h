@@ -42,13 +42,6 @@ public:
     // Reads the file again; unsaved edits are dropped.
     void reload();
 
-    // Stand-ins for the modal item and effect pickers (tests). A picker gets
-    // the current id or effect index and returns true with the choice, or
-    // false when cancelled. Unset, the search dialogs open.
-    using Picker = std::function<bool(int current, int* chosen)>;
-    void setItemPicker(Picker picker) { itemPicker = std::move(picker); }
-    void setEffectPicker(Picker picker) { effectPicker = std::move(picker); }
-
 protected:
     // Lays the free-item buttons out for the form's width.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,10 +96,6 @@ private:
     void showCountLine(const QString& style, const QString& text);
     void fail(const QString& message);
 
-    // The pickers; the search dialogs of the item pages open here.
-    bool runItemPicker(int current, int* chosen);
-    bool runEffectPicker(int current, int* chosen);
-
     MissionsModel model;
     ItemCatalog* catalog = nullptr;
     QString filePath;
@@ -137,7 +126,4 @@ private:
     int formIndex = -1;
     MissionInfo formSource;
     Filled filled;
-
-    Picker itemPicker;
-    Picker effectPicker;
 };

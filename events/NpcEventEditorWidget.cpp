@@ -2,7 +2,7 @@
 
 #include "ButtonRowLayout.h"
 #include "FirstShowBuilder.h"
-#include "ItemSearchDialog.h"
+#include "Pickers.h"
 
 #include "AppSettings.h"
 #include "Dialogs.h"
@@ -662,31 +662,13 @@ void NpcEventEditorWidget::updateRewardNameRow(int row)
     name->setText(itemId > 0 && catalog ? catalog->itemLabel(itemId) : QString());
 }
 
-// ------------------------------------------------------------------ pickers
-//
-// The item search dialog over the hub's catalogue; a picker set with
-// setItemPicker answers instead (tests).
-
-bool NpcEventEditorWidget::runItemPicker(const QString& filter, int* chosen)
-{
-    if (itemPicker)
-        return itemPicker(filter, chosen);
-    ItemSearchDialog dialog(catalog, this);
-    if (!filter.isEmpty())
-        dialog.setInitialFilter(filter);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    *chosen = dialog.selectedId;
-    return true;
-}
-
 int NpcEventEditorWidget::pickItemId(int currentId, const QString& filter)
 {
     if (!catalog)
         return currentId;
     const QString initial = filter.isEmpty() ? searchEdit->text().trimmed() : filter;
     int chosen = 0;
-    if (runItemPicker(initial, &chosen) && chosen > 0)
+    if (Pickers::item(this, catalog, initial, &chosen) && chosen > 0)
         return chosen;
     return currentId;
 }

@@ -58,11 +58,6 @@ public:
     void updateRequiredNameRow(int row);
     void updateRewardNameRow(int row);
 
-    // Stand-in for the modal item picker (tests): gets the initial filter,
-    // returns true with the chosen id when the pick was accepted.
-    using ItemPicker = std::function<bool(const QString& filter, int* chosen)>;
-    void setItemPicker(ItemPicker picker) { itemPicker = std::move(picker); }
-
     int currentBlockIndex() const { return currentBlock; }
     int currentGenerator() const { return currentGeneratorIndex; }
 
@@ -92,8 +87,6 @@ private:
     void highlightRow(int row);
     void appendRequiredRow(int itemId, int amount, int source);
     void appendRewardRow(const EventItemReward& reward, int source);
-    // The picker itself; the item pages' search dialog opens here.
-    bool runItemPicker(const QString& filter, int* chosen);
 
     const ItemCatalog* catalog = nullptr;
     NpcSpawnCatalog* spawnCatalog = nullptr;
@@ -109,8 +102,6 @@ private:
     int filledGold = 0;
     int filledX = 0;
     int filledY = 0;
-
-    ItemPicker itemPicker;
 
     QListWidget* blockList = nullptr;
     QLabel* infoLabel = nullptr;

@@ -11,20 +11,8 @@
 
 #include "EffectRegistry.h"
 #include "PickerButtons.h"
+#include "Pickers.h"
 #include "QelTheme.h"
-
-namespace {
-
-// The current row only when the operator chose it: the list makes its first
-// row current (unselected) when it gains focus by Tab, and that row is
-// "0 — sem bonus", which must never replace a caller's effect unasked.
-const QListWidgetItem* chosenItem(const QListWidget* list)
-{
-    const QListWidgetItem* item = list->currentItem();
-    return item && item->isSelected() ? item : nullptr;
-}
-
-} // namespace
 
 EffectSearchDialog::EffectSearchDialog(const EffectRegistry* registry, QWidget* parent)
     : QDialog(parent)
@@ -100,13 +88,13 @@ void EffectSearchDialog::onFilterChanged(const QString& text)
 
 void EffectSearchDialog::onItemActivated()
 {
-    if (const QListWidgetItem* item = chosenItem(resultList))
+    if (const QListWidgetItem* item = Pickers::chosenRow(resultList))
         selectedIndex = item->data(Qt::UserRole).toInt();
 }
 
 void EffectSearchDialog::onAccept()
 {
-    const QListWidgetItem* item = chosenItem(resultList);
+    const QListWidgetItem* item = Pickers::chosenRow(resultList);
     if (!item)
         return;
     selectedIndex = item->data(Qt::UserRole).toInt();

@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include "DecimalText.h"
 #include "ItemCatalogCache.h"
 #include "ItemCatalogFiles.h"
 #include "ItemEquipPosLabel.h"
@@ -15,41 +16,16 @@ constexpr int kMaxEffects = 12;
 constexpr int kMinTokens = 9;
 constexpr int kFirstEffectToken = 9;
 
-// Plain "-?[0-9]{1,9}" tokens are by far the most common; read them directly.
-// Anything else (signs, blanks, long numbers, text) goes through QString's
-// own conversion, so the result is the same either way.
-bool readPlainDecimal(QStringView text, qint64* value)
-{
-    const qsizetype n = text.size();
-    qsizetype i = (n > 0 && text.at(0) == QLatin1Char('-')) ? 1 : 0;
-    if (n - i < 1 || n - i > 9)
-        return false;
-    qint64 v = 0;
-    for (qsizetype k = i; k < n; ++k) {
-        const char16_t c = text.at(k).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        v = v * 10 + (c - u'0');
-    }
-    *value = i ? -v : v;
-    return true;
-}
-
 int toInt32(QStringView text)
 {
-    qint64 v = 0;
-    if (readPlainDecimal(text, &v))
-        return static_cast<int>(v); // at most 9 digits always fits
-    bool ok = false;
-    const int r = text.toInt(&ok, 10);
-    return ok ? r : 0;
+    return DecimalText::toInt(text);
 }
 
 int toInt16(QStringView text)
 {
-    qint64 v = 0;
-    if (readPlainDecimal(text, &v))
-        return (v >= -32768 && v <= 32767) ? static_cast<int>(v) : 0;
+    int v = 0;
+    if (DecimalText::readPlain(text, &v))
+        return (v >= -32768 && v <= 32767) ? v : 0;
     bool ok = false;
     const short r = text.toShort(&ok, 10);
     return ok ? r : 0;
@@ -161,14 +137,9 @@ bool ItemCatalog::parseLine(QStringView line)
     if (tokens.size() < kMinTokens)
         return false;
 
-    qint64 id = 0;
-    if (!readPlainDecimal(tokens.at(0), &id)) {
-        bool ok = false;
-        id = tokens.at(0).toInt(&ok, 10);
-        if (!ok)
-            return false;
-    }
-    if (id <= 0)
+    bool idOk = false;
+    const int id = DecimalText::toInt(tokens.at(0), &idOk);
+    if (!idOk || id <= 0)
         return false;
 
     GameItem item;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientTableCipher.h"
+#include "DecimalText.h"
 #include "SafeFile.h"
 #include "SkillText.h"
 #include "TextLines.h"
@@ -31,30 +32,6 @@ constexpr int kOffPos = 134;
 constexpr int kOffVisualEffect = 136;
 constexpr int kOffRarity = 138;
 
-// "[+-]?[0-9]{1,9}" is what nearly every field holds; read it directly and
-// leave everything else to QStringView::toInt, which gives the same result.
-bool readPlainDecimal(QStringView text, int* value)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    bool negative = false;
-    if (n > 0 && (text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+'))) {
-        negative = text.at(0) == QLatin1Char('-');
-        i = 1;
-    }
-    if (n - i < 1 || n - i > 9)
-        return false;
-    int v = 0;
-    for (qsizetype k = i; k < n; ++k) {
-        const char16_t c = text.at(k).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        v = v * 10 + (c - u'0');
-    }
-    *value = negative ? -v : v;
-    return true;
-}
-
 // A base-10 32-bit integer with optional sign; white space around it is
 // ignored. Anything else reads as 0, and non-empty text is counted as lost.
 int readInt(QStringView field, ItemLoadReport* report)
@@ -62,11 +39,8 @@ int readInt(QStringView field, ItemLoadReport* report)
     const QStringView text = field.trimmed();
     if (text.isEmpty())
         return 0;
-    int v = 0;
-    if (readPlainDecimal(text, &v))
-        return v;
     bool ok = false;
-    v = text.toInt(&ok, 10);
+    const int v = DecimalText::toInt(text, &ok);
     if (ok)
         return v;
     if (report)
@@ -194,7 +168,7 @@ bool ItemFiles::parseCsvLine(QStringView line, ItemEntry* entry, ItemLoadReport*
             // An index without a value after it is not read.
             // One that reads as 0 marks no effect, which the save writes too.
             int lone = 0;
-            if (indexField < count && !(readPlainDecimal(f.at(indexField).trimmed(), &lone) && lone == 0))
+            if (indexField < count && !(DecimalText::readPlain(f.at(indexField).trimmed(), &lone) && lone == 0))
                 countLost(f.at(indexField), report, &ItemLoadReport::unpairedIndexes);
             break;
         }

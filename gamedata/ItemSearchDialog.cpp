@@ -11,6 +11,7 @@
 
 #include "ItemCatalog.h"
 #include "PickerButtons.h"
+#include "Pickers.h"
 #include "QelTheme.h"
 
 namespace {
@@ -75,13 +76,8 @@ void ItemSearchDialog::onFilterChanged(const QString& text)
 
 int ItemSearchDialog::chosenId() const
 {
-    // A row can be current without the operator having chosen it (the list
-    // makes its first row current when it gains focus by Tab); only a
-    // selected row counts.
-    const QListWidgetItem* item = resultList->currentItem();
-    if (!item || !item->isSelected())
-        return 0;
-    return item->data(Qt::UserRole).toInt();
+    const QListWidgetItem* item = Pickers::chosenRow(resultList);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
 void ItemSearchDialog::onItemActivated()

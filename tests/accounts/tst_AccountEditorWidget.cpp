@@ -666,17 +666,9 @@ private Q_SLOTS:
         subTabs(1)->setCurrentIndex(2);
         QTableWidget* inv = table(QStringLiteral("inventoryTable1"));
         inv->setCurrentCell(6, 3);
-        bool picked = false;
-        QTimer::singleShot(0, this, [&picked] {
-            auto* dialog = qobject_cast<ItemSearchDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            dialog->setInitialFilter(QStringLiteral("lanca"));
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-            picked = true;
-        });
+        Dialogs::queuePick(1539);
         button(editor.get(), QStringLiteral("Buscar item"))->click();
-        QVERIFY(picked);
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("item")); // the picker opened
         QCOMPARE(inv->item(6, 1)->text(), QStringLiteral("1539"));
         QCOMPARE(inv->item(6, 2)->text(), QStringLiteral("[1539] Lanca_Azul"));
         save();
@@ -724,8 +716,10 @@ private Q_SLOTS:
         for (int main : {0, 3}) {
             mainTabs()->setCurrentIndex(main);
             button(editor.get(), QStringLiteral("Limpar item"))->click();
-            button(editor.get(), QStringLiteral("Buscar item"))->click(); // would block if a dialog opened
+            button(editor.get(), QStringLiteral("Buscar item"))->click();
         }
+        for (const Dialogs::Shown& shown : Dialogs::shown())
+            QVERIFY(shown.kind != QStringLiteral("item")); // no picker opened
         mainTabs()->setCurrentIndex(2);
         for (int sub : {0, 3}) {
             subTabs(0)->setCurrentIndex(sub);

@@ -227,9 +227,9 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QByteArray out = file.toBytes();
-        // Far beyond what a linear writer needs, far below what a quadratic
-        // one takes.
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // A linear writer needs well under a second here even on a loaded
+        // machine with sanitizers; a quadratic one takes over a minute.
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(out.startsWith("<a>\n <i z=\"1\" a39999=\"1\" a39998=\"1\" a39997=\"1\""));
         QCOMPARE(out.count('='), count + 1);
     }

@@ -747,20 +747,16 @@ private Q_SLOTS:
         MissionsEditorWidget page;
         page.setCatalog(&f.catalog);
         page.setGameServerPath(f.gameServer());
-        QList<int> itemAsked;
-        QList<int> effectAsked;
-        int nextItem = 14;
-        bool accept = true;
-        page.setItemPicker([&](int current, int* chosen) {
-            itemAsked << current;
-            *chosen = nextItem;
-            return accept;
-        });
-        page.setEffectPicker([&](int current, int* chosen) {
-            effectAsked << current;
-            *chosen = 40;
-            return true;
-        });
+        // Each picker opened is recorded with its filter: the current id or
+        // effect, or nothing for none.
+        auto asked = [](const QString& kind) {
+            QStringList filters;
+            for (const Dialogs::Shown& shown : Dialogs::shown()) {
+                if (shown.kind == kind)
+                    filters << shown.text;
+            }
+            return filters;
+        };
         QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
 
         // Mission 1 has one free item; nothing selected: "Escolher bonus…" asks for a row.
@@ -770,11 +766,12 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::last().kind, QStringLiteral("information"));
         QCOMPARE(Dialogs::last().title, QStringLiteral("Missoes"));
         QCOMPARE(Dialogs::last().text, QStringLiteral("Selecione um item free na tabela antes de escolher o bonus."));
-        QVERIFY(effectAsked.isEmpty());
+        QVERIFY(asked(QStringLiteral("effect")).isEmpty());
 
         // "Adicionar": a new row with the picked id.
+        Dialogs::queuePick(14);
         button(page, QStringLiteral("Adicionar"))->click();
-        QCOMPARE(itemAsked, QList<int>{0});
+        QCOMPARE(asked(QStringLiteral("item")), QStringList{QString()});
         QCOMPARE(free->rowCount(), 2);
         QCOMPARE(free->currentRow(), 1);
         QCOMPARE(free->item(1, 0)->text(), QStringLiteral("14"));
@@ -782,19 +779,20 @@ private Q_SLOTS:
         QCOMPARE(free->item(1, 2)->text(), QStringLiteral("1"));
 
         // "Buscar item…" on the selected row replaces its id.
-        nextItem = 29;
+        Dialogs::queuePick(29);
         button(page, QStringLiteral("Buscar item…"))->click();
-        QCOMPARE(itemAsked.last(), 14);
+        QCOMPARE(asked(QStringLiteral("item")).last(), QStringLiteral("14"));
         QCOMPARE(free->item(1, 1)->text(), QStringLiteral("[29] Pocao_Grande"));
 
         // "Escolher bonus…" on the selected row.
+        Dialogs::queuePick(40);
         button(page, QStringLiteral("Escolher bonus…"))->click();
-        QCOMPARE(effectAsked, QList<int>{0});
+        QCOMPARE(asked(QStringLiteral("effect")), QStringList{QString()});
         QCOMPARE(free->item(1, 3)->text(), QStringLiteral("40"));
         QCOMPARE(free->item(1, 4)->text(), QStringLiteral("EF_SANC — Refino / Sanctuary (+N)"));
 
         // A cancelled picker changes nothing.
-        accept = false;
+        Dialogs::queuePickCancel();
         button(page, QStringLiteral("Adicionar"))->click();
         QCOMPARE(free->rowCount(), 2);
 
@@ -809,7 +807,7 @@ private Q_SLOTS:
 
     // The effect picker opens on the row's current effect; the item picker
     // on its current id. Cancelled, the row stays as it was.
-    void realPickersStartFromTheCurrentValue()
+    void pickersStartFromTheCurrentValue()
     {
         Fixture f;
         MissionsEditorWidget page;
@@ -820,22 +818,14 @@ private Q_SLOTS:
         free->setCurrentCell(0, 0);
         QCOMPARE(free->item(0, 3)->text(), QStringLiteral("7"));
 
-        QStringList filters;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
-            filters << (edits.size() == 1 ? edits.first()->text() : QStringLiteral("?"));
-            dialog->reject();
-        });
-        poll.start();
+        Dialogs::queuePickCancel();
+        Dialogs::queuePickCancel();
         button(page, QStringLiteral("Escolher bonus…"))->click();
         button(page, QStringLiteral("Buscar item…"))->click();
-        poll.stop();
-        QCOMPARE(filters, (QStringList{QStringLiteral("7"), QStringLiteral("5")}));
+        QStringList filters;
+        for (const Dialogs::Shown& shown : Dialogs::shown())
+            filters << shown.kind + QLatin1Char(':') + shown.text;
+        QCOMPARE(filters, (QStringList{QStringLiteral("effect:7"), QStringLiteral("item:5")}));
         QCOMPARE(free->item(0, 3)->text(), QStringLiteral("7"));
         QCOMPARE(free->item(0, 0)->text(), QStringLiteral("5"));
         button(page, QStringLiteral("Salvar Missions.xml"))->click();
@@ -848,12 +838,7 @@ private Q_SLOTS:
     {
         Fixture f;
         MissionsEditorWidget page;
-        int asked = 0;
-        page.setItemPicker([&](int, int* chosen) {
-            ++asked;
-            *chosen = 5;
-            return true;
-        });
+        Dialogs::queuePick(5);
         page.setGameServerPath(f.gameServer());
         selectMission(page, 1);
         QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
@@ -862,7 +847,8 @@ private Q_SLOTS:
         button(page, QStringLiteral("Adicionar"))->click();
         free->setCurrentCell(0, 0);
         button(page, QStringLiteral("Buscar item…"))->click();
-        QCOMPARE(asked, 0);
+        for (const Dialogs::Shown& shown : Dialogs::shown())
+            QVERIFY(shown.kind != QStringLiteral("item")); // no picker opened
         QCOMPARE(free->rowCount(), 2);
         page.setCatalog(&f.catalog);
         QCOMPARE(free->item(0, 1)->text(), QStringLiteral("[5] Peitoral_Teste"));

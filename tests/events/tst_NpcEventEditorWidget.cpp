@@ -81,9 +81,16 @@ struct Fixture
     NpcEventModel model;
     NpcSpawnCatalog spawns;
     NpcEventEditorWidget editor;
-    QStringList picks; // filters the picker was opened with
-    int nextPick = 0;
-    bool acceptPick = true;
+    // The filters the item picker was opened with.
+    QStringList picks() const
+    {
+        QStringList filters;
+        for (const Dialogs::Shown& shown : Dialogs::shown()) {
+            if (shown.kind == QStringLiteral("item"))
+                filters << shown.text;
+        }
+        return filters;
+    }
 
     QString gs() const { return dir.path(); }
     QString live() const { return dir.filePath(QStringLiteral("Data/NPCEvento.txt")); }
@@ -99,11 +106,6 @@ struct Fixture
         ProjectSettings::instance()->setGameServerPath(gs());
         addItems(&items, QStringLiteral("Item_"), 20);
         model.load(live());
-        editor.setItemPicker([this](const QString& filter, int* chosen) {
-            picks << filter;
-            *chosen = nextPick;
-            return acceptPick;
-        });
         editor.setCatalog(&items);
         editor.setModel(&model);
         if (withSpawns) {
@@ -441,18 +443,16 @@ private Q_SLOTS:
         Fixture f;
         f.list()->setCurrentRow(2); // no rows
         f.search()->setText(QStringLiteral("  lacto "));
-        f.nextPick = 9;
+        Dialogs::queuePick(9);
         f.editor.onPickRequiredItem();
-        QCOMPARE(f.picks, QStringList({"lacto"}));
+        QCOMPARE(f.picks(), QStringList({"lacto"}));
         QCOMPARE(rowTexts(f.required(), 0), QStringList({"9", "[9] Item_9", "1"}));
         QCOMPARE(f.block(2).requiredItems, QList<EventRequiredItem>({{9, 1}}));
 
         // Cancelled, or nothing chosen: the row keeps its id.
-        f.acceptPick = false;
-        f.nextPick = 4;
+        Dialogs::queuePickCancel();
         f.editor.onPickRequiredItem();
-        f.acceptPick = true;
-        f.nextPick = 0;
+        Dialogs::queuePick(0);
         f.editor.onPickRequiredItem();
         QCOMPARE(f.block(2).requiredItems, QList<EventRequiredItem>({{9, 1}}));
 
@@ -461,32 +461,33 @@ private Q_SLOTS:
         for (int i = 0; i < 9; ++i)
             f.editor.onAddRequired();
         f.required()->setCurrentCell(-1, -1);
-        f.nextPick = 13;
+        Dialogs::queuePick(13);
         QTest::keyClick(f.search(), Qt::Key_Return);
         QCOMPARE(f.required()->rowCount(), 10);
         QCOMPARE(f.required()->item(9, 0)->text(), QStringLiteral("13"));
         QCOMPARE(f.block(2).requiredItems.last(), EventRequiredItem({13, 1}));
 
-        f.nextPick = 11;
+        Dialogs::queuePick(11);
         f.editor.onPickRewardItem();
         QCOMPARE(rowTexts(f.rewards(), 0), QStringList({"11", "[11] Item_11", "0", "0", "0", "0", "0", "0", "100"}));
         QCOMPARE(f.block(2).rewards.size(), 1);
         QCOMPARE(f.block(2).rewards.first().itemId, 11);
         QCOMPARE(f.block(2).rewards.first().rate, 100);
         f.rewards()->setCurrentCell(0, 8);
-        f.nextPick = 12;
+        Dialogs::queuePick(12);
         f.editor.onPickRewardItem();
         QCOMPARE(f.rewards()->rowCount(), 1);
         QCOMPARE(f.block(2).rewards.first().itemId, 12);
+        Dialogs::queuePick(12);
         QCOMPARE(f.editor.pickItemId(5, QStringLiteral("arco")), 12);
-        QCOMPARE(f.picks.last(), QStringLiteral("arco"));
+        QCOMPARE(f.picks().last(), QStringLiteral("arco"));
 
         // Without a catalogue nothing opens; the added row keeps id 0.
-        const int opened = int(f.picks.size());
+        const int opened = int(f.picks().size());
         f.editor.setCatalog(nullptr);
         f.rewards()->setCurrentCell(-1, -1);
         f.editor.onPickRewardItem();
-        QCOMPARE(f.picks.size(), opened);
+        QCOMPARE(f.picks().size(), opened);
         QCOMPARE(f.rewards()->rowCount(), 2);
         QCOMPARE(f.rewards()->item(1, 0)->text(), QStringLiteral("0"));
     }
