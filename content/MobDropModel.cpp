@@ -1,5 +1,7 @@
 #include "MobDropModel.h"
 
+#include "ReadAhead.h"
+
 #include "AccountModel.h"
 #include "ApplyPipeline.h"
 #include "GameConfigDropSection.h"
@@ -236,7 +238,53 @@ void MobDropModel::setGameServerPath(const QString& path)
 
 // ---------------------------------------------------------------- npc/ files
 
+namespace {
+
+struct MobScan
+{
+    bool ok = false;
+    QList<MobDropEntry> mobs;
+    QString lastError;
+};
+
+ReadAhead<MobScan>& mobScanAhead()
+{
+    static ReadAhead<MobScan> ahead;
+    return ahead;
+}
+
+} // namespace
+
+void MobDropModel::scanMobsAhead(const QString& gameServerPath)
+{
+    MobDropModel model;
+    model.setGameServerPath(gameServerPath);
+    const QString folder = model.gameServerPath;
+    mobScanAhead().start(folder, [model]() mutable {
+        MobScan scan;
+        scan.ok = model.scanMobsNow();
+        scan.mobs = model.mobs;
+        scan.lastError = model.lastError;
+        return scan;
+    });
+}
+
+void MobDropModel::dropScanAhead()
+{
+    mobScanAhead().discard();
+}
+
 bool MobDropModel::scanMobs()
+{
+    if (std::optional<MobScan> ahead = mobScanAhead().take(gameServerPath)) {
+        mobs = ahead->mobs;
+        lastError = ahead->lastError;
+        return ahead->ok;
+    }
+    return scanMobsNow();
+}
+
+bool MobDropModel::scanMobsNow()
 {
     mobs.clear();
     lastError.clear();
