@@ -339,7 +339,7 @@ bool AccountModel::backupFiles(const QString& accountDir, QString* error) const
     for (const auto& copy : copies) {
         if (!QFileInfo::exists(copy.first))
             continue;
-        if (!QFile::copy(copy.first, copy.second)) {
+        if (!SafeFile::copy(copy.first, copy.second)) {
             QDir(target).removeRecursively();
             return failed(QStringLiteral("Falha ao criar backup: não foi possível copiar %1.").arg(copy.first));
         }
