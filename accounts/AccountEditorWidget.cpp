@@ -12,6 +12,7 @@
 #include "SkillCatalog.h"
 #include "SkillTreeLayout.h"
 #include "FormFields.h"
+#include "StatusLine.h"
 
 #include <QFormLayout>
 #include <QScopedValueRollback>
@@ -105,7 +106,7 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     statusLabel = new QLabel(QStringLiteral("Selecione uma conta."), right);
     statusLabel->setObjectName(QStringLiteral("editorStatus"));
     statusLabel->setWordWrap(true);
-    statusLabel->setStyleSheet(QStringLiteral("color: #50b86c;"));
+    statusLabel->setStyleSheet(StatusLine::styleSheet(StatusLine::Kind::Success));
     rightLayout->addWidget(statusLabel);
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 0);
@@ -302,8 +303,7 @@ void AccountEditorWidget::onAccountFilterChanged(const QString&)
 
 void AccountEditorWidget::setStatus(const QString& text, bool isError)
 {
-    statusLabel->setText(text);
-    statusLabel->setStyleSheet(isError ? QStringLiteral("color: #e74c3c;") : QStringLiteral("color: #50b86c;"));
+    StatusLine::show(statusLabel, text, isError ? StatusLine::Kind::Error : StatusLine::Kind::Success);
     Q_EMIT logMessage(text);
 }
 

@@ -14,6 +14,8 @@
 #include "PathPickerRow.h"
 #include "ProjectSettings.h"
 #include "QelTheme.h"
+#include "StatusLine.h"
+#include "WheelGuard.h"
 
 #include <iterator>
 
@@ -116,6 +118,7 @@ void SettingsPage::setupUi()
     lookLayout->addWidget(new QLabel(QStringLiteral("Tema:"), lookBox));
     themeCombo = new QComboBox(lookBox);
     themeCombo->setObjectName(QStringLiteral("QelInput"));
+    WheelGuard::install(themeCombo); // a wheel passing over it must not switch the theme
     themeCombo->addItem(QStringLiteral("Escuro colorido"), int(QelTheme::Dark));
     themeCombo->addItem(QStringLiteral("Claro"), int(QelTheme::Light));
     lookLayout->addWidget(themeCombo, 1);
@@ -234,6 +237,5 @@ void SettingsPage::onThemeChanged(int index)
 
 void SettingsPage::showStatus(const QString& text, bool ok)
 {
-    statusLabel->setStyleSheet(ok ? QStringLiteral("color: #50b86c;") : QStringLiteral("color: #e74c3c;"));
-    statusLabel->setText(text);
+    StatusLine::show(statusLabel, text, ok ? StatusLine::Kind::Success : StatusLine::Kind::Error);
 }

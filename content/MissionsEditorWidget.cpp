@@ -9,6 +9,7 @@
 #include "FormFields.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
+#include "StatusLine.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -45,8 +46,8 @@ const char kGroupStyle[] =
     "margin-top:10px; padding:10px 8px 8px; }"
     "QGroupBox::title { subcontrol-origin:margin; left:12px; padding:0 6px; }";
 
-const char kCountStyle[] = "color:#7a7a98; font-size:12px;";
-const char kErrorStyle[] = "color:#e74c3c; font-size:12px;";
+const QString kCountStyle = StatusLine::styleSheet(StatusLine::Kind::Plain, QStringLiteral("font-size:12px;"));
+const QString kErrorStyle = StatusLine::styleSheet(StatusLine::Kind::Error, QStringLiteral("font-size:12px;"));
 
 QString className(int n)
 {
@@ -150,7 +151,7 @@ void MissionsEditorWidget::setupUi()
     countLabel = new QLabel(this);
     countLabel->setWordWrap(true);
     countLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    countLabel->setStyleSheet(QLatin1String(kCountStyle));
+    countLabel->setStyleSheet(kCountStyle);
 
     auto secondary = [](QPushButton* b) {
         b->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
@@ -394,7 +395,7 @@ void MissionsEditorWidget::setGameServerPath(const QString& dir)
     if (dir.trimmed().isEmpty() || QDir::isRelativePath(dir)) {
         filePath.clear();
         loadFailed = false;
-        showCountLine(QLatin1String(kErrorStyle), QStringLiteral("Pasta do GameServer nao configurada."));
+        showCountLine(kErrorStyle, QStringLiteral("Pasta do GameServer nao configurada."));
         return;
     }
     filePath = QDir::cleanPath(QDir(dir).absoluteFilePath(QStringLiteral("Data/Missions.xml")));
@@ -409,7 +410,7 @@ void MissionsEditorWidget::reload()
     loadFailed = !ok && !model.fileMissing;
     formIndex = -1;
     if (!ok) {
-        showCountLine(QLatin1String(kErrorStyle), model.fileMissing
+        showCountLine(kErrorStyle, model.fileMissing
                                                       ? model.lastError + QStringLiteral(" (sera criado ao salvar)")
                                                       : model.lastError);
         emit statusMessage(model.lastError, true);
@@ -423,7 +424,7 @@ void MissionsEditorWidget::reload()
 void MissionsEditorWidget::showCount()
 {
     const QString text = QStringLiteral("Missoes: %1").arg(model.missions.size());
-    showCountLine(QLatin1String(kCountStyle), text);
+    showCountLine(kCountStyle, text);
     emit statusMessage(text, false);
 }
 

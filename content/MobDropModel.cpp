@@ -8,6 +8,7 @@
 #include "MobBinary.h"
 #include "MobRecord.h"
 #include "SafeFile.h"
+#include "TextLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,8 +53,8 @@ QSet<QString> leaderNames(const QString& path)
     QByteArray raw;
     if (!SafeFile::read(path, &raw))
         return names;
-    for (const QByteArray& line : GameConfigDropSection::splitLines(raw)) {
-        const QString t = GameConfigDropSection::lineText(line).trimmed();
+    for (const QByteArrayView line : TextLines::split(raw)) {
+        const QString t = QString::fromUtf8(line).trimmed();
         const QRegularExpressionMatch m = leaderLine.match(t);
         if (!m.hasMatch())
             continue;
@@ -640,9 +641,8 @@ bool MobDropModel::loadBlockedItems()
         lastError = QStringLiteral("Nao foi possivel abrir %1").arg(path);
         return false;
     }
-    for (QByteArray line : GameConfigDropSection::splitLines(raw)) {
-        line.replace('\r', QByteArray());
-        line = line.trimmed();
+    for (const QByteArrayView view : TextLines::split(raw)) {
+        const QByteArray line = view.toByteArray().trimmed();
         if (line.isEmpty() || line.startsWith('#') || line.startsWith("//"))
             continue;
         const qsizetype comma = line.indexOf(',');

@@ -33,7 +33,6 @@ namespace {
 
 const int kLogMaxBlocks = 8000;
 const int kWatchdogIntervalMs = 1000;
-const int kKillGraceMs = 5000;
 // The log takes the program's output at a display's pace and draws it a
 // bounded share at a time, so reading the output never waits for drawing
 // and the window keeps answering.
@@ -59,11 +58,8 @@ const int kForwardMaxLines = 200;
 // log is being drawn (the system's own default is 64 KiB).
 const int kPipeBytes = 1 << 20;
 
-const char* const kColorInfo = "#64D2FF";
 const char* const kColorOnline = "#30D158";
 const char* const kColorOutput = "#F2F2F7";
-const char* const kColorStopping = "#FF9F0A";
-const char* const kColorError = "#FF453A";
 const char* const kColorGrey = "#86868B";
 const char* const kColorStamp = "#636366";
 
