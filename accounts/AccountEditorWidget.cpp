@@ -12,6 +12,7 @@
 #include "SkillCatalog.h"
 #include "SkillTreeLayout.h"
 #include "FormFields.h"
+#include "StatusLine.h"
 
 #include <QFormLayout>
 #include <QScopedValueRollback>
@@ -92,6 +93,9 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     accountList = new QListWidget(left);
     accountList->setObjectName(QStringLiteral("accountList"));
     accountList->setMinimumWidth(180);
+    // Every row is one name on one line: laid out by its first row, so a
+    // list of thousands of accounts filters at typing speed.
+    accountList->setUniformItemSizes(true);
     leftLayout->addWidget(accountList, 1);
     splitter->addWidget(left);
 
@@ -102,7 +106,7 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     statusLabel = new QLabel(QStringLiteral("Selecione uma conta."), right);
     statusLabel->setObjectName(QStringLiteral("editorStatus"));
     statusLabel->setWordWrap(true);
-    statusLabel->setStyleSheet(QStringLiteral("color: #50b86c;"));
+    statusLabel->setStyleSheet(StatusLine::styleSheet(StatusLine::Kind::Success));
     rightLayout->addWidget(statusLabel);
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 0);
@@ -299,9 +303,8 @@ void AccountEditorWidget::onAccountFilterChanged(const QString&)
 
 void AccountEditorWidget::setStatus(const QString& text, bool isError)
 {
-    statusLabel->setText(text);
-    statusLabel->setStyleSheet(isError ? QStringLiteral("color: #e74c3c;") : QStringLiteral("color: #50b86c;"));
-    Q_EMIT logMessage(text);
+    StatusLine::show(statusLabel, text, isError ? StatusLine::Kind::Error : StatusLine::Kind::Success);
+    emit logMessage(text);
 }
 
 // ------------------------------------------------------------------ load and fill

@@ -1,5 +1,7 @@
 #include "AccountModel.h"
 
+#include "ReadAhead.h"
+
 #include "SafeFile.h"
 #include "StagedFile.h"
 
@@ -124,7 +126,39 @@ void AccountModel::setAccountRoot(const QString& root)
         accountRoot = QDir(root).absolutePath();
 }
 
+namespace {
+
+ReadAhead<QStringList>& accountListAhead()
+{
+    static ReadAhead<QStringList> ahead;
+    return ahead;
+}
+
+} // namespace
+
+void AccountModel::listAccountsAhead(const QString& root)
+{
+    AccountModel model;
+    model.setAccountRoot(root);
+    const QString key = model.accountRoot;
+    accountListAhead().start(key, [model] { return model.listAccountsNow(QString()); });
+}
+
+void AccountModel::dropListAhead()
+{
+    accountListAhead().discard();
+}
+
 QStringList AccountModel::listAccounts(const QString& filter) const
+{
+    if (filter.trimmed().isEmpty()) {
+        if (std::optional<QStringList> ahead = accountListAhead().take(accountRoot))
+            return *ahead;
+    }
+    return listAccountsNow(filter);
+}
+
+QStringList AccountModel::listAccountsNow(const QString& filter) const
 {
     QStringList out;
     if (accountRoot.isEmpty())
@@ -305,7 +339,7 @@ bool AccountModel::backupFiles(const QString& accountDir, QString* error) const
     for (const auto& copy : copies) {
         if (!QFileInfo::exists(copy.first))
             continue;
-        if (!QFile::copy(copy.first, copy.second)) {
+        if (!SafeFile::copy(copy.first, copy.second)) {
             QDir(target).removeRecursively();
             return failed(QStringLiteral("Falha ao criar backup: não foi possível copiar %1.").arg(copy.first));
         }

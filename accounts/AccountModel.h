@@ -83,6 +83,11 @@ public:
     void setAccountRoot(const QString& root);
 
     QStringList listAccounts(const QString& filter) const;
+    // Starts the unfiltered listing of that root on a worker thread; the
+    // next unfiltered listing of the same root takes its result. dropListAhead
+    // drops one that nothing took.
+    static void listAccountsAhead(const QString& root);
+    static void dropListAhead();
     // The names that contain the filter (trimmed, any case), in their order;
     // every name for a blank filter. For a list read once and filtered often.
     static QStringList filterAccountNames(const QStringList& names, const QString& filter);
@@ -122,5 +127,6 @@ public:
     void serializeCharBin(const AccountCharacter& c, QByteArray* data) const;
 
 private:
+    QStringList listAccountsNow(const QString& filter) const;
     bool failLoad(const QString& text);
 };

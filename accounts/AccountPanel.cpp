@@ -1,5 +1,7 @@
 #include "AccountPanel.h"
 
+#include "FirstShowBuilder.h"
+
 #include "AccountCreaterRun.h"
 #include "AccountEditorWidget.h"
 #include "ProjectSettings.h"
@@ -42,10 +44,19 @@ AccountPanel::AccountPanel(QWidget* parent)
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("accountTabs"));
-    tabs->addTab(buildCreateTab(), QStringLiteral("Criar conta"));
+    QWidget* createTab = buildCreateTab();
     editor = new AccountEditorWidget(this);
-    tabs->addTab(editor, QStringLiteral("Editor"));
     layout->addWidget(tabs, 1);
+    // The tab widget takes its two pages at once, or, in the main window,
+    // when first shown: it shows, and so styles, its current page as soon as
+    // it gets one. Until then the pages wait hidden, holding their data.
+    createTab->hide();
+    editor->hide();
+    firstShow = new FirstShowBuilder(this, [this, createTab] {
+        tabs->addTab(createTab, QStringLiteral("Criar conta"));
+        tabs->addTab(editor, QStringLiteral("Editor"));
+    });
+    firstShow->buildUnlessDeferred();
 
     creation = new AccountCreaterRun(this);
     connect(creation, &AccountCreaterRun::finished, this, &AccountPanel::onCreationFinished);
@@ -203,7 +214,7 @@ void AccountPanel::onCreationFinished(bool ok, bool crashed, const QString& outp
             text = QStringLiteral("Conta criada: %1").arg(creatingUser.toUpper());
         showResult(text, QLatin1String(kStyleDone));
         passwordEdit->clear();
-        Q_EMIT logMessage(text);
+        emit logMessage(text);
         editor->refreshAccountList();
         return;
     }
@@ -216,5 +227,5 @@ void AccountPanel::onCreationFinished(bool ok, bool crashed, const QString& outp
         text = QStringLiteral("Falha ao criar conta.");
     }
     showResult(text, QLatin1String(kStyleError));
-    Q_EMIT logMessage(text);
+    emit logMessage(text);
 }

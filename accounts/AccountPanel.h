@@ -10,6 +10,7 @@
 
 class AccountCreaterRun;
 class AccountEditorWidget;
+class FirstShowBuilder;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,7 @@ private:
     QString dataServerFolder;
     QString accountCreaterPath;
     QTabWidget* tabs = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
     AccountEditorWidget* editor = nullptr;
     ItemCatalog itemCatalog;
     SkillCatalog skillCatalog;

@@ -1,5 +1,6 @@
 #include "ServerManager.h"
 
+#include "AccountModel.h"
 #include "AccountPanel.h"
 #include "ClientPanel.h"
 #include "ConfigEditor.h"
@@ -9,6 +10,8 @@
 #include "GameToolsPanel.h"
 #include "ItemCatalog.h"
 #include "ItemEditorPage.h"
+#include "MobDropModel.h"
+#include "NpcSpawnCatalog.h"
 #include "ItemsUnifiedPage.h"
 #include "ProjectInfo.h"
 #include "ProjectSettings.h"
@@ -79,8 +82,15 @@ ServerManager::ServerManager(QWidget* parent)
     // these files; it is parsed once, on a worker thread, while the visible
     // page is built.
     ItemCatalog::prefetch(ps->itemListPath(), ps->itemEffectPath());
+    // So are the scans of the GameServer folder the events hub makes: the
+    // merchants' spawns and the drop page's mob list.
+    NpcSpawnCatalog::scanAhead(ps->gameServerPath());
+    MobDropModel::scanMobsAhead(ps->gameServerPath());
+    // And the accounts page's list of accounts.
+    AccountModel::listAccountsAhead(ps->accountDir());
     setupUI();
     loadSettingsToPanels();
+    AccountModel::dropListAhead();
 }
 
 ServerManager::~ServerManager()
@@ -318,6 +328,11 @@ void ServerManager::setupUI()
     });
     for (int i = 0; i < 9; ++i)
         connect(*navs[i], &QPushButton::clicked, this, [this, i] { selectPage(i); });
+
+    // A scan started ahead that no page took (the hub stops early when its
+    // catalogue cannot be read) is dropped: a later reload reads the disk.
+    NpcSpawnCatalog::dropScanAhead();
+    MobDropModel::dropScanAhead();
 
     settingsPage->loadFromSettings();
     itemsUnifiedPage->reload();

@@ -1,6 +1,9 @@
 #include "SettingsPage.h"
 
+#include "FirstShowBuilder.h"
+
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +14,10 @@
 #include "PathPickerRow.h"
 #include "ProjectSettings.h"
 #include "QelTheme.h"
+#include "StatusLine.h"
+#include "WheelGuard.h"
+
+#include <iterator>
 
 namespace {
 
@@ -27,6 +34,17 @@ PathPickerRow* addRow(QGroupBox* box, QVBoxLayout* layout, const char* objectNam
 
 SettingsPage::SettingsPage(QWidget* parent)
     : QWidget(parent)
+{
+    // Built at once, or, in the main window, when first shown: with the
+    // values of the last loadFromSettings.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        showLoadedValues();
+    });
+    firstShow->buildUnlessDeferred();
+}
+
+void SettingsPage::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -100,6 +118,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     lookLayout->addWidget(new QLabel(QStringLiteral("Tema:"), lookBox));
     themeCombo = new QComboBox(lookBox);
     themeCombo->setObjectName(QStringLiteral("QelInput"));
+    WheelGuard::install(themeCombo); // a wheel passing over it must not switch the theme
     themeCombo->addItem(QStringLiteral("Escuro colorido"), int(QelTheme::Dark));
     themeCombo->addItem(QStringLiteral("Claro"), int(QelTheme::Light));
     lookLayout->addWidget(themeCombo, 1);
@@ -132,23 +151,41 @@ SettingsPage::SettingsPage(QWidget* parent)
 void SettingsPage::loadFromSettings()
 {
     const ProjectSettings* settings = ProjectSettings::instance();
-    releaseRootRow->setPath(settings->releaseRoot());
-    dataServerBinRow->setPath(settings->dataServerBin());
-    dataServerDirRow->setPath(settings->dataServerDir());
-    gameServerBinRow->setPath(settings->gameServerBin());
-    gameServerDirRow->setPath(settings->gameServerDir());
-    accountCreaterBinRow->setPath(settings->accountCreaterBin());
-    accountDirRow->setPath(settings->accountDir());
-    clientExeRow->setPath(settings->clientExe());
-    winePathRow->setPath(settings->winePath());
-    gameServerPathRow->setPath(settings->gameServerPath());
+    loadedPaths = {settings->releaseRoot(),       settings->dataServerBin(), settings->dataServerDir(),
+                   settings->gameServerBin(),     settings->gameServerDir(), settings->accountCreaterBin(),
+                   settings->accountDir(),        settings->clientExe(),     settings->winePath(),
+                   settings->gameServerPath()};
+    const int index = QelTheme::loadPreferredMode() == QelTheme::Light ? 1 : 0;
+    if (!firstShow->isBuilt()) {
+        // What the combo box would do: a changed choice is stored again and
+        // the window told.
+        if (index != loadedThemeIndex) {
+            loadedThemeIndex = index;
+            QelTheme::savePreferredMode(index == 1 ? QelTheme::Light : QelTheme::Dark);
+            emit themeChanged();
+        }
+        return;
+    }
+    showLoadedValues();
     // Not blocked: a load that changes the choice stores it again and tells
     // the window, as a choice by hand does.
-    themeCombo->setCurrentIndex(QelTheme::loadPreferredMode() == QelTheme::Light ? 1 : 0);
+    themeCombo->setCurrentIndex(index);
+}
+
+void SettingsPage::showLoadedValues()
+{
+    PathPickerRow* const rows[] = {releaseRootRow, dataServerBinRow, dataServerDirRow, gameServerBinRow,
+                                   gameServerDirRow, accountCreaterBinRow, accountDirRow, clientExeRow,
+                                   winePathRow, gameServerPathRow};
+    for (int i = 0; i < loadedPaths.size() && i < int(std::size(rows)); ++i)
+        rows[i]->setPath(loadedPaths.at(i));
+    const QSignalBlocker quiet(themeCombo);
+    themeCombo->setCurrentIndex(loadedThemeIndex);
 }
 
 bool SettingsPage::saveToSettings()
 {
+    firstShow->ensureBuilt();
     ProjectSettings* settings = ProjectSettings::instance();
     settings->setReleaseRoot(releaseRootRow->path());
     settings->setDataServerBin(dataServerBinRow->path());
@@ -173,7 +210,7 @@ void SettingsPage::onSave()
         return;
     }
     showStatus(QStringLiteral("Configuração salva."), true);
-    Q_EMIT settingsApplied();
+    emit settingsApplied();
 }
 
 void SettingsPage::onDetect()
@@ -192,13 +229,13 @@ void SettingsPage::onThemeChanged(int index)
 {
     if (index < 0)
         return;
+    loadedThemeIndex = index;
     const int mode = themeCombo->itemData(index).toInt();
     QelTheme::savePreferredMode(mode == int(QelTheme::Light) ? QelTheme::Light : QelTheme::Dark);
-    Q_EMIT themeChanged();
+    emit themeChanged();
 }
 
 void SettingsPage::showStatus(const QString& text, bool ok)
 {
-    statusLabel->setStyleSheet(ok ? QStringLiteral("color: #50b86c;") : QStringLiteral("color: #e74c3c;"));
-    statusLabel->setText(text);
+    StatusLine::show(statusLabel, text, ok ? StatusLine::Kind::Success : StatusLine::Kind::Error);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
+class FirstShowBuilder;
 class PathPickerRow;
 class QComboBox;
 class QLabel;
@@ -32,7 +34,14 @@ private Q_SLOTS:
     void onThemeChanged(int index);
 
 private:
+    void setupUi();
+    // The values of the last loadFromSettings in the rows and the combo box.
+    void showLoadedValues();
     void showStatus(const QString& text, bool ok);
+
+    FirstShowBuilder* firstShow = nullptr;
+    QStringList loadedPaths;
+    int loadedThemeIndex = 0;
 
     PathPickerRow* releaseRootRow = nullptr;
     PathPickerRow* dataServerBinRow = nullptr;

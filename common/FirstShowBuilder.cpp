@@ -1,6 +1,7 @@
 #include "FirstShowBuilder.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QWidget>
 
 namespace {
@@ -48,6 +49,10 @@ void FirstShowBuilder::ensureBuilt()
             if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
                 child->show();
         }
+        // Laid out now, as a widget built before its showing is by the time
+        // it is shown: what the widget does when shown sees its parts placed.
+        if (QLayout* layout = widget->layout())
+            layout->activate();
     }
 }
 

@@ -13,6 +13,8 @@ class QWidget;
 // inputs only when it is first looked at. It is a child of the widget.
 class FirstShowBuilder : public QObject
 {
+    Q_OBJECT
+
 public:
     // While one lives, the pages that build at once when made on their own
     // (buildUnlessDeferred) wait for their first showing too. The main

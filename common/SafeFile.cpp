@@ -74,3 +74,11 @@ bool SafeFile::read(const QString& path, QByteArray* data, QString* error, qint6
         *data = bytes;
     return true;
 }
+
+bool SafeFile::copy(const QString& source, const QString& target, QString* error)
+{
+    QByteArray bytes;
+    if (!read(source, &bytes, error))
+        return false;
+    return write(target, bytes, error);
+}

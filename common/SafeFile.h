@@ -29,4 +29,9 @@ public:
     // fails; data is left empty then. A FIFO or device is refused, never
     // waited on.
     static bool read(const QString& path, QByteArray* data, QString* error = nullptr, qint64 maxBytes = -1);
+
+    // Copies the regular file source to target (replaced when it exists)
+    // through read() and write(): the one way backups are made. False, with
+    // the reason in error, when either step fails; a FIFO is refused.
+    static bool copy(const QString& source, const QString& target, QString* error = nullptr);
 };

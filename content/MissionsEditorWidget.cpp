@@ -8,7 +8,9 @@
 #include "FirstShowBuilder.h"
 #include "FormFields.h"
 #include "ItemCatalog.h"
+#include "MissionFormReader.h"
 #include "QelTheme.h"
+#include "StatusLine.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <initializer_list>
 
 namespace {
 
@@ -40,13 +43,16 @@ constexpr int kOriginRole = Qt::UserRole;
 constexpr int kFilledRole = Qt::UserRole + 1;
 constexpr int kAcceptedRole = Qt::UserRole + 2;
 
+// The columns of the free-item table.
+enum FreeItemColumn { FreeId = 0, FreeName, FreeAmount, FreeEffect, FreeBonus, FreeValue, FreeColumns };
+
 const char kGroupStyle[] =
     "QGroupBox { font-weight:600; color:#d0d0e8; border:1px solid rgba(255,255,255,0.08); border-radius:10px; "
     "margin-top:10px; padding:10px 8px 8px; }"
     "QGroupBox::title { subcontrol-origin:margin; left:12px; padding:0 6px; }";
 
-const char kCountStyle[] = "color:#7a7a98; font-size:12px;";
-const char kErrorStyle[] = "color:#e74c3c; font-size:12px;";
+const QString kCountStyle = StatusLine::styleSheet(StatusLine::Kind::Plain, QStringLiteral("font-size:12px;"));
+const QString kErrorStyle = StatusLine::styleSheet(StatusLine::Kind::Error, QStringLiteral("font-size:12px;"));
 
 QString className(int n)
 {
@@ -74,12 +80,6 @@ QTableWidgetItem* readOnlyCell(const QString& text)
     return item;
 }
 
-QString cellText(const QTableWidget* table, int row, int col)
-{
-    const QTableWidgetItem* item = table->item(row, col);
-    return item ? item->text() : QString();
-}
-
 // True when the cell's text is no longer what it was filled with.
 bool cellEdited(const QTableWidget* table, int row, int col)
 {
@@ -95,28 +95,21 @@ int rowOrigin(const QTableWidget* table, int row)
     return ok ? origin : -1;
 }
 
-bool parseInt64(const QString& text, qint64* value)
+// The editable cells of a table row as the form reader takes them, in the
+// given column order.
+MissionFormRow formRow(const QTableWidget* table, int row, std::initializer_list<int> columns)
 {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok, 10);
-    if (ok)
-        *value = v;
-    return ok;
-}
-
-// Index for a row added in the editor: its position, unless a kept entry
-// already has that index; then one more than the largest in use.
-int freshIndex(int position, QSet<int>& taken)
-{
-    int index = position;
-    if (taken.contains(index)) {
-        index = 0;
-        for (int t : taken)
-            index = qMax(index, t);
-        index = index == INT_MAX ? position : index + 1;
+    MissionFormRow r;
+    r.origin = rowOrigin(table, row);
+    for (const int col : columns) {
+        MissionFormCell cell;
+        const QTableWidgetItem* item = table->item(row, col);
+        cell.present = item != nullptr;
+        cell.text = item ? item->text() : QString();
+        cell.edited = cellEdited(table, row, col);
+        r.cells.append(cell);
     }
-    taken.insert(index);
-    return index;
+    return r;
 }
 
 } // namespace
@@ -150,7 +143,7 @@ void MissionsEditorWidget::setupUi()
     countLabel = new QLabel(this);
     countLabel->setWordWrap(true);
     countLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    countLabel->setStyleSheet(QLatin1String(kCountStyle));
+    countLabel->setStyleSheet(kCountStyle);
 
     auto secondary = [](QPushButton* b) {
         b->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
@@ -311,12 +304,12 @@ void MissionsEditorWidget::setupUi()
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#7a7a98; font-size:11px;"));
     freeLayout->addWidget(hint);
-    freeItemTable = new QTableWidget(0, 6, freeGroup);
+    freeItemTable = new QTableWidget(0, FreeColumns, freeGroup);
     freeItemTable->setAccessibleName(QStringLiteral("Itens free"));
     freeItemTable->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Item"), QStringLiteral("Qtd"),
                                               QStringLiteral("EF"), QStringLiteral("Bonus"), QStringLiteral("Valor")});
-    const int widths[] = {52, 180, 48, 40, 160, 52};
-    for (int c = 0; c < 6; ++c)
+    const int widths[FreeColumns] = {52, 180, 48, 40, 160, 52};
+    for (int c = 0; c < FreeColumns; ++c)
         freeItemTable->setColumnWidth(c, widths[c]);
     freeItemTable->horizontalHeader()->setStretchLastSection(true);
     freeItemTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -394,7 +387,7 @@ void MissionsEditorWidget::setGameServerPath(const QString& dir)
     if (dir.trimmed().isEmpty() || QDir::isRelativePath(dir)) {
         filePath.clear();
         loadFailed = false;
-        showCountLine(QLatin1String(kErrorStyle), QStringLiteral("Pasta do GameServer nao configurada."));
+        showCountLine(kErrorStyle, QStringLiteral("Pasta do GameServer nao configurada."));
         return;
     }
     filePath = QDir::cleanPath(QDir(dir).absoluteFilePath(QStringLiteral("Data/Missions.xml")));
@@ -409,7 +402,7 @@ void MissionsEditorWidget::reload()
     loadFailed = !ok && !model.fileMissing;
     formIndex = -1;
     if (!ok) {
-        showCountLine(QLatin1String(kErrorStyle), model.fileMissing
+        showCountLine(kErrorStyle, model.fileMissing
                                                       ? model.lastError + QStringLiteral(" (sera criado ao salvar)")
                                                       : model.lastError);
         emit statusMessage(model.lastError, true);
@@ -423,7 +416,7 @@ void MissionsEditorWidget::reload()
 void MissionsEditorWidget::showCount()
 {
     const QString text = QStringLiteral("Missoes: %1").arg(model.missions.size());
-    showCountLine(QLatin1String(kCountStyle), text);
+    showCountLine(kCountStyle, text);
     emit statusMessage(text, false);
 }
 
@@ -502,13 +495,7 @@ void MissionsEditorWidget::loadSelectedToForm()
     goldEdit->setText(QString::number(m.gold));
     expEdit->setText(QString::number(m.exp));
 
-    filled.id = idSpin->value();
-    filled.name = nameEdit->text();
-    filled.classIndex = classCombo->currentIndex();
-    filled.minLevel = minLevelSpin->value();
-    filled.maxLevel = maxLevelSpin->value();
-    filled.gold = goldEdit->text();
-    filled.exp = expEdit->text();
+    filled = formNow();
 
     mobTable->setRowCount(0);
     for (int i = 0; i < m.mobs.size(); ++i) {
@@ -526,12 +513,12 @@ void MissionsEditorWidget::loadSelectedToForm()
         freeItemTable->insertRow(i);
         QTableWidgetItem* id = filledCell(QString::number(item.itemId));
         id->setData(kOriginRole, i);
-        freeItemTable->setItem(i, 0, id);
-        freeItemTable->setItem(i, 1, readOnlyCell(QString()));
-        freeItemTable->setItem(i, 2, filledCell(QString::number(item.amount)));
-        freeItemTable->setItem(i, 3, filledCell(QString::number(item.ef0)));
-        freeItemTable->setItem(i, 4, readOnlyCell(QString()));
-        freeItemTable->setItem(i, 5, filledCell(QString::number(item.efv0)));
+        freeItemTable->setItem(i, FreeId, id);
+        freeItemTable->setItem(i, FreeName, readOnlyCell(QString()));
+        freeItemTable->setItem(i, FreeAmount, filledCell(QString::number(item.amount)));
+        freeItemTable->setItem(i, FreeEffect, filledCell(QString::number(item.ef0)));
+        freeItemTable->setItem(i, FreeBonus, readOnlyCell(QString()));
+        freeItemTable->setItem(i, FreeValue, filledCell(QString::number(item.efv0)));
         refreshFreeItemRow(i);
     }
 }
@@ -541,89 +528,26 @@ void MissionsEditorWidget::applyFormToSelected()
     const int row = missionList->currentRow();
     if (row < 0 || row >= model.missions.size() || row != formIndex)
         return;
-
-    // Start from the mission as the form found it; take from each widget
-    // only what the operator changed.
-    MissionInfo m = formSource;
-    if (idSpin->value() != filled.id)
-        m.id = idSpin->value();
-    if (nameEdit->text() != filled.name)
-        m.name = nameEdit->text();
-    if (classCombo->currentIndex() != filled.classIndex)
-        m.classes = {classCombo->currentData().toInt()};
-    if (minLevelSpin->value() != filled.minLevel)
-        m.minLevel = minLevelSpin->value();
-    if (maxLevelSpin->value() != filled.maxLevel)
-        m.maxLevel = maxLevelSpin->value();
-    // A reward field holding no number (while being typed) keeps the value
-    // the mission has now.
-    qint64 v = 0;
-    if (goldEdit->text() != filled.gold)
-        m.gold = parseInt64(goldEdit->text(), &v) ? v : model.missions.at(row).gold;
-    if (expEdit->text() != filled.exp)
-        m.exp = parseInt64(expEdit->text(), &v) ? v : model.missions.at(row).exp;
-
-    // Monsters: rows from the file keep their index and whatever was not
-    // edited; a row whose edited name is blank is left out.
-    {
-        QSet<int> taken;
-        for (int r = 0; r < mobTable->rowCount(); ++r) {
-            const int origin = rowOrigin(mobTable, r);
-            if (origin >= 0 && origin < formSource.mobs.size()
-                && (!cellEdited(mobTable, r, 0) || !cellText(mobTable, r, 0).trimmed().isEmpty()))
-                taken.insert(formSource.mobs.at(origin).index);
-        }
-        m.mobs.clear();
-        for (int r = 0; r < mobTable->rowCount(); ++r) {
-            const int origin = rowOrigin(mobTable, r);
-            const bool known = origin >= 0 && origin < formSource.mobs.size();
-            MissionMobReq mob = known ? formSource.mobs.at(origin) : MissionMobReq();
-            if (!known || cellEdited(mobTable, r, 0)) {
-                mob.name = cellText(mobTable, r, 0).trimmed();
-                if (mob.name.isEmpty())
-                    continue;
-            }
-            if (!known || cellEdited(mobTable, r, 1))
-                mob.total = FormFields::cellNumber(mobTable, r, 1);
-            if (!known)
-                mob.index = freshIndex(r, taken);
-            m.mobs.append(mob);
-        }
-    }
-
-    // Free items: the same, with the second and third effect pairs kept.
-    {
-        QSet<int> taken;
-        for (int r = 0; r < freeItemTable->rowCount(); ++r) {
-            const int origin = rowOrigin(freeItemTable, r);
-            if (origin >= 0 && origin < formSource.freeItems.size()
-                && (!cellEdited(freeItemTable, r, 0) || FormFields::cellNumber(freeItemTable, r, 0) >= 1))
-                taken.insert(formSource.freeItems.at(origin).index);
-        }
-        m.freeItems.clear();
-        for (int r = 0; r < freeItemTable->rowCount(); ++r) {
-            const int origin = rowOrigin(freeItemTable, r);
-            const bool known = origin >= 0 && origin < formSource.freeItems.size();
-            MissionRewardItem item = known ? formSource.freeItems.at(origin) : MissionRewardItem();
-            if (!known || cellEdited(freeItemTable, r, 0)) {
-                item.itemId = FormFields::cellNumber(freeItemTable, r, 0);
-                if (item.itemId < 1)
-                    continue;
-            }
-            if (!known || cellEdited(freeItemTable, r, 2))
-                item.amount = freeItemTable->item(r, 2) ? FormFields::cellNumber(freeItemTable, r, 2) : 1;
-            if (!known || cellEdited(freeItemTable, r, 3))
-                item.ef0 = FormFields::cellNumber(freeItemTable, r, 3);
-            if (!known || cellEdited(freeItemTable, r, 5))
-                item.efv0 = FormFields::cellNumber(freeItemTable, r, 5);
-            if (!known)
-                item.index = freshIndex(r, taken);
-            m.freeItems.append(item);
-        }
-    }
-
-    model.missions[row] = m;
+    MissionFormReader::apply(formSource, filled, formNow(), &model.missions[row]);
     updateListRow(row);
+}
+
+MissionForm MissionsEditorWidget::formNow() const
+{
+    MissionForm f;
+    f.id = idSpin->value();
+    f.name = nameEdit->text();
+    f.classChoice = classCombo->currentIndex();
+    f.classNumber = classCombo->currentData().toInt();
+    f.minLevel = minLevelSpin->value();
+    f.maxLevel = maxLevelSpin->value();
+    f.gold = goldEdit->text();
+    f.exp = expEdit->text();
+    for (int r = 0; r < mobTable->rowCount(); ++r)
+        f.mobs.append(formRow(mobTable, r, {0, 1}));
+    for (int r = 0; r < freeItemTable->rowCount(); ++r)
+        f.freeItems.append(formRow(freeItemTable, r, {FreeId, FreeAmount, FreeEffect, FreeValue}));
+    return f;
 }
 
 void MissionsEditorWidget::onFieldEdited()
@@ -643,9 +567,9 @@ void MissionsEditorWidget::onRewardEditFinished()
         return;
     qint64 v = 0;
     const QScopedValueRollback<bool> guard(updating, true);
-    if (!parseInt64(goldEdit->text(), &v))
+    if (!MissionFormReader::parseReward(goldEdit->text(), &v))
         goldEdit->setText(QString::number(model.missions.at(row).gold));
-    if (!parseInt64(expEdit->text(), &v))
+    if (!MissionFormReader::parseReward(expEdit->text(), &v))
         expEdit->setText(QString::number(model.missions.at(row).exp));
 }
 
@@ -680,9 +604,10 @@ void MissionsEditorWidget::onFreeItemCellChanged(int row, int col)
 {
     if (updating)
         return;
-    if ((col == 0 || col == 2 || col == 3 || col == 5) && !acceptNumberCell(freeItemTable, row, col))
+    if ((col == FreeId || col == FreeAmount || col == FreeEffect || col == FreeValue)
+        && !acceptNumberCell(freeItemTable, row, col))
         return;
-    if (col == 0 || col == 3)
+    if (col == FreeId || col == FreeEffect)
         refreshFreeItemRow(row);
     applyFormToSelected();
 }
@@ -737,12 +662,12 @@ void MissionsEditorWidget::onAddFreeItem()
         const QScopedValueRollback<bool> guard(updating, true);
         const int row = freeItemTable->rowCount();
         freeItemTable->insertRow(row);
-        freeItemTable->setItem(row, 0, filledCell(QString::number(id)));
-        freeItemTable->setItem(row, 1, readOnlyCell(QString()));
-        freeItemTable->setItem(row, 2, filledCell(QStringLiteral("1")));
-        freeItemTable->setItem(row, 3, filledCell(QStringLiteral("0")));
-        freeItemTable->setItem(row, 4, readOnlyCell(QString()));
-        freeItemTable->setItem(row, 5, filledCell(QStringLiteral("0")));
+        freeItemTable->setItem(row, FreeId, filledCell(QString::number(id)));
+        freeItemTable->setItem(row, FreeName, readOnlyCell(QString()));
+        freeItemTable->setItem(row, FreeAmount, filledCell(QStringLiteral("1")));
+        freeItemTable->setItem(row, FreeEffect, filledCell(QStringLiteral("0")));
+        freeItemTable->setItem(row, FreeBonus, readOnlyCell(QString()));
+        freeItemTable->setItem(row, FreeValue, filledCell(QStringLiteral("0")));
         refreshFreeItemRow(row);
         freeItemTable->selectRow(row);
     }
@@ -756,17 +681,17 @@ void MissionsEditorWidget::onPickFreeItem()
         onAddFreeItem();
         return;
     }
-    const int current = FormFields::cellNumber(freeItemTable, row, 0);
+    const int current = FormFields::cellNumber(freeItemTable, row, FreeId);
     const int id = pickItemId(current);
     if (id <= 0 || id == current)
         return;
     {
         const QScopedValueRollback<bool> guard(updating, true);
-        if (QTableWidgetItem* item = freeItemTable->item(row, 0)) {
+        if (QTableWidgetItem* item = freeItemTable->item(row, FreeId)) {
             item->setText(QString::number(id));
             item->setData(kAcceptedRole, item->text());
         } else {
-            freeItemTable->setItem(row, 0, filledCell(QString::number(id)));
+            freeItemTable->setItem(row, FreeId, filledCell(QString::number(id)));
         }
         refreshFreeItemRow(row);
     }
@@ -781,16 +706,16 @@ void MissionsEditorWidget::onPickFreeEffect()
                              QStringLiteral("Selecione um item free na tabela antes de escolher o bonus."));
         return;
     }
-    const int effect = pickEffectIndex(FormFields::cellNumber(freeItemTable, row, 3));
+    const int effect = pickEffectIndex(FormFields::cellNumber(freeItemTable, row, FreeEffect));
     {
         const QScopedValueRollback<bool> guard(updating, true);
-        if (QTableWidgetItem* item = freeItemTable->item(row, 3)) {
+        if (QTableWidgetItem* item = freeItemTable->item(row, FreeEffect)) {
             item->setText(QString::number(effect));
             item->setData(kAcceptedRole, item->text());
         } else {
             QTableWidgetItem* cell = filledCell(QString::number(effect));
             cell->setData(kFilledRole, QVariant());
-            freeItemTable->setItem(row, 3, cell);
+            freeItemTable->setItem(row, FreeEffect, cell);
         }
         refreshFreeItemRow(row);
     }
@@ -802,8 +727,8 @@ void MissionsEditorWidget::refreshFreeItemRow(int row)
     if (row < 0 || row >= freeItemTable->rowCount())
         return;
     const QScopedValueRollback<bool> guard(updating, true);
-    const int id = FormFields::cellNumber(freeItemTable, row, 0);
-    const int effect = FormFields::cellNumber(freeItemTable, row, 3);
+    const int id = FormFields::cellNumber(freeItemTable, row, FreeId);
+    const int effect = FormFields::cellNumber(freeItemTable, row, FreeEffect);
     auto setReadOnly = [&](int col, const QString& text) {
         if (QTableWidgetItem* item = freeItemTable->item(row, col)) {
             item->setText(text);
@@ -812,11 +737,11 @@ void MissionsEditorWidget::refreshFreeItemRow(int row)
             freeItemTable->setItem(row, col, readOnlyCell(text));
         }
     };
-    setReadOnly(1, itemName(id));
-    setReadOnly(4, effectLabel(effect));
-    const QString defaults[] = {QString::number(id), QString(), QStringLiteral("1"), QString::number(effect),
-                                QString(), QStringLiteral("0")};
-    for (int col : {0, 2, 3, 5}) {
+    setReadOnly(FreeName, itemName(id));
+    setReadOnly(FreeBonus, effectLabel(effect));
+    const QString defaults[FreeColumns] = {QString::number(id), QString(), QStringLiteral("1"), QString::number(effect),
+                                           QString(), QStringLiteral("0")};
+    for (int col : {FreeId, FreeAmount, FreeEffect, FreeValue}) {
         if (!freeItemTable->item(row, col))
             freeItemTable->setItem(row, col, filledCell(defaults[col]));
     }

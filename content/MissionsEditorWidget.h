@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "MissionForm.h"
 #include "MissionsModel.h"
 
 class FirstShowBuilder;
@@ -64,24 +65,13 @@ private Q_SLOTS:
     void onFreeItemCellChanged(int row, int col);
 
 private:
-    // What the form's widgets were filled with, to tell the operator's
-    // changes from values they merely show.
-    struct Filled
-    {
-        int id = 0;
-        QString name;
-        int classIndex = 0;
-        int minLevel = 0;
-        int maxLevel = 0;
-        QString gold;
-        QString exp;
-    };
-
     void setupUi();
     void rebuildList();
     void updateListRow(int row);
     void loadSelectedToForm();
     void applyFormToSelected();
+    // What the form shows now.
+    MissionForm formNow() const;
     void onMobCellChanged(int row, int col);
     void onRewardEditFinished();
     bool acceptNumberCell(QTableWidget* table, int row, int col);
@@ -125,5 +115,8 @@ private:
     // The mission shown in the form, as it was when the form was filled.
     int formIndex = -1;
     MissionInfo formSource;
-    Filled filled;
+    // What the form's widgets were filled with, to tell the operator's
+    // changes from values they merely show (the tables' rows are not used:
+    // their cells carry what they were filled with).
+    MissionForm filled;
 };

@@ -1,11 +1,14 @@
 #include "MobDropModel.h"
 
+#include "ReadAhead.h"
+
 #include "AccountModel.h"
 #include "ApplyPipeline.h"
 #include "GameConfigDropSection.h"
 #include "MobBinary.h"
 #include "MobRecord.h"
 #include "SafeFile.h"
+#include "TextLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +53,8 @@ QSet<QString> leaderNames(const QString& path)
     QByteArray raw;
     if (!SafeFile::read(path, &raw))
         return names;
-    for (const QByteArray& line : GameConfigDropSection::splitLines(raw)) {
-        const QString t = GameConfigDropSection::lineText(line).trimmed();
+    for (const QByteArrayView line : TextLines::split(raw)) {
+        const QString t = QString::fromUtf8(line).trimmed();
         const QRegularExpressionMatch m = leaderLine.match(t);
         if (!m.hasMatch())
             continue;
@@ -235,7 +238,53 @@ void MobDropModel::setGameServerPath(const QString& path)
 
 // ---------------------------------------------------------------- npc/ files
 
+namespace {
+
+struct MobScan
+{
+    bool ok = false;
+    QList<MobDropEntry> mobs;
+    QString lastError;
+};
+
+ReadAhead<MobScan>& mobScanAhead()
+{
+    static ReadAhead<MobScan> ahead;
+    return ahead;
+}
+
+} // namespace
+
+void MobDropModel::scanMobsAhead(const QString& gameServerPath)
+{
+    MobDropModel model;
+    model.setGameServerPath(gameServerPath);
+    const QString folder = model.gameServerPath;
+    mobScanAhead().start(folder, [model]() mutable {
+        MobScan scan;
+        scan.ok = model.scanMobsNow();
+        scan.mobs = model.mobs;
+        scan.lastError = model.lastError;
+        return scan;
+    });
+}
+
+void MobDropModel::dropScanAhead()
+{
+    mobScanAhead().discard();
+}
+
 bool MobDropModel::scanMobs()
+{
+    if (std::optional<MobScan> ahead = mobScanAhead().take(gameServerPath)) {
+        mobs = ahead->mobs;
+        lastError = ahead->lastError;
+        return ahead->ok;
+    }
+    return scanMobsNow();
+}
+
+bool MobDropModel::scanMobsNow()
 {
     mobs.clear();
     lastError.clear();
@@ -592,9 +641,8 @@ bool MobDropModel::loadBlockedItems()
         lastError = QStringLiteral("Nao foi possivel abrir %1").arg(path);
         return false;
     }
-    for (QByteArray line : GameConfigDropSection::splitLines(raw)) {
-        line.replace('\r', QByteArray());
-        line = line.trimmed();
+    for (const QByteArrayView view : TextLines::split(raw)) {
+        const QByteArray line = view.toByteArray().trimmed();
         if (line.isEmpty() || line.startsWith('#') || line.startsWith("//"))
             continue;
         const qsizetype comma = line.indexOf(',');

@@ -34,6 +34,11 @@ public:
     // leave aside), reading only the name and level at its start; leaders of
     // NPCGener.txt come first, then by file name ignoring case.
     bool scanMobs();
+    // Starts that listing for the folder on a worker thread; the next
+    // scanMobs of the same folder takes its result.
+    static void scanMobsAhead(const QString& gameServerPath);
+    // Drops a listing started ahead that no scan took.
+    static void dropScanAhead();
     // A backup a save leaves beside its file: "name.bak" (a mob's single
     // backup) or "name.bak.yyyyMMdd-HHmmss" with an optional "-N".
     static bool isBackupFileName(const QString& fileName);
@@ -93,6 +98,7 @@ private:
 
     QString filePath(const QString& name) const;
     void clearCurrentMob();
+    bool scanMobsNow();
 
     // The slots as read from the current file (or as last saved): a field is
     // written back only when dropSlots differs from it.

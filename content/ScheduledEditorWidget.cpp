@@ -4,6 +4,7 @@
 #include "XmlFileSave.h"
 #include "Dialogs.h"
 #include "QelTheme.h"
+#include "StatusLine.h"
 
 #include <QAbstractItemDelegate>
 #include <QDir>
@@ -31,7 +32,7 @@ ScheduledEditorWidget::ScheduledEditorWidget(QWidget* parent)
     statusLabel = new QLabel(this);
     statusLabel->setWordWrap(true);
     statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLabel->setStyleSheet(QStringLiteral("color:#e74c3c; font-size:12px;"));
+    statusLabel->setStyleSheet(StatusLine::styleSheet(StatusLine::Kind::Error, QStringLiteral("font-size:12px;")));
     statusLabel->hide();
     layout->addWidget(statusLabel);
 

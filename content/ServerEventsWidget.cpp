@@ -1,7 +1,5 @@
 #include "ServerEventsWidget.h"
 
-#include "FirstShowBuilder.h"
-
 #include "Dialogs.h"
 #include "QelTheme.h"
 
@@ -45,17 +43,6 @@ enum Column { ColActive = 0, ColEvent = 1, ColDescription = 2 };
 
 ServerEventsWidget::ServerEventsWidget(QWidget* parent)
     : QWidget(parent)
-{
-    // The page is built at once, or, in the main window, when first shown:
-    // from the file read by then.
-    firstShow = new FirstShowBuilder(this, [this] {
-        setupUi();
-        showConfig();
-    });
-    firstShow->buildUnlessDeferred();
-}
-
-void ServerEventsWidget::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,8 +118,6 @@ ServerEventsWidget::~ServerEventsWidget()
 {
     // The list and the table die with the page after its members are gone:
     // no handler of theirs may run on a half-destroyed page.
-    if (!firstShow->isBuilt())
-        return;
     runtimeList->disconnect(this);
     for (QCheckBox* box : table->findChildren<QCheckBox*>())
         box->disconnect(this);
@@ -182,18 +167,12 @@ void ServerEventsWidget::onRefresh()
 void ServerEventsWidget::refresh()
 {
     const QString file = QDir(gameServerPath).filePath(QStringLiteral("gameconfig_v2.xml"));
+    fileLabel->setText(QStringLiteral("Arquivo: %1").arg(file));
     if (!eventConfig.load(file)) {
         const QString text = eventConfig.lastError.isEmpty() ? QStringLiteral("Falha ao ler gameconfig_v2.xml")
                                                              : eventConfig.lastError;
         Dialogs::warning(this, QStringLiteral("Eventos do servidor"), text);
     }
-    if (firstShow->isBuilt())
-        showConfig();
-}
-
-void ServerEventsWidget::showConfig()
-{
-    fileLabel->setText(QStringLiteral("Arquivo: %1").arg(QDir(gameServerPath).filePath(QStringLiteral("gameconfig_v2.xml"))));
     rebuildTable();
     saveButton->setEnabled(false);
 }

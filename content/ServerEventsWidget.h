@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-class FirstShowBuilder;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -48,9 +47,6 @@ private Q_SLOTS:
 
 private:
     void refresh();
-    void setupUi();
-    // The file's path, its toggles and a clean save button.
-    void showConfig();
     void rebuildTable();
     void rebuildRuntimeList();
 
@@ -59,7 +55,6 @@ private:
 
     QTableWidget* table = nullptr;
     QLabel* helpLabel = nullptr;
-    FirstShowBuilder* firstShow = nullptr;
     QLabel* fileLabel = nullptr;
     QPushButton* saveButton = nullptr;
     QListWidget* runtimeList = nullptr;

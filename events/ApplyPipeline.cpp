@@ -29,16 +29,6 @@ QString ApplyPipeline::reloadHintFor(const QString& kind)
     return QStringLiteral("/admin +reload ...");
 }
 
-// Copies source to target through the checked save helper; the reason of a
-// failure goes to error.
-static bool copyChecked(const QString& source, const QString& target, QString* error)
-{
-    QByteArray bytes;
-    if (!SafeFile::read(source, &bytes, error))
-        return false;
-    return SafeFile::write(target, bytes, error);
-}
-
 bool ApplyPipeline::makeTimestampedBackup(const QString& path, QString* backupPath, QString* error)
 {
     if (backupPath)
@@ -52,7 +42,7 @@ bool ApplyPipeline::makeTimestampedBackup(const QString& path, QString* backupPa
     if (backupPath)
         *backupPath = target;
     QString why;
-    if (!copyChecked(path, target, &why)) {
+    if (!SafeFile::copy(path, target, &why)) {
         if (error)
             *error = QStringLiteral("Falha ao criar backup: %1\n%2").arg(target, why);
         return false;
@@ -74,7 +64,7 @@ ApplyResult ApplyPipeline::write(const QString& path, const QByteArray& data, bo
     if (singleBackup) {
         if (QFileInfo(path).isFile()) {
             result.backupPath = path + QStringLiteral(".bak");
-            if (!copyChecked(path, result.backupPath, &why)) {
+            if (!SafeFile::copy(path, result.backupPath, &why)) {
                 result.message = QStringLiteral("Falha ao criar backup: %1\n%2").arg(result.backupPath, why);
                 return result;
             }

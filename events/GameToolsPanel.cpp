@@ -4,6 +4,7 @@
 #include "ApplyPipeline.h"
 #include "ChristmasEditorWidget.h"
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "DropManagerWidget.h"
 #include "EventListWidget.h"
 #include "EvolutionMapWidget.h"
@@ -207,6 +208,15 @@ void GameToolsPanel::setupUi()
     connect(dropPage, &DropManagerWidget::statusMessage, this, toStatus);
 
     setNavIndex(0);
+
+    // Sections made in the main window build their widgets late. All of them
+    // are built when the hub is first shown, before it is laid out: the
+    // tallest section sets the hub's minimum height, so the window looks as
+    // it does with every section built from the start.
+    hubOnFirstShow = new FirstShowBuilder(this, [this] {
+        for (FirstShowBuilder* section : stack->findChildren<FirstShowBuilder*>())
+            section->ensureBuilt();
+    });
 }
 
 bool GameToolsPanel::reload()
@@ -293,7 +303,7 @@ void GameToolsPanel::setStatus(const QString& text, bool isError)
     statusLabel->setText(text);
     statusLabel->setStyleSheet(isError ? QStringLiteral("color: #e74c3c; padding: 2px 0; font-size: 12px;")
                                        : QStringLiteral("color: #7a7a98; padding: 2px 0; font-size: 12px;"));
-    Q_EMIT logMessage(text);
+    emit logMessage(text);
 }
 
 int GameToolsPanel::sectionForKey(const QString& key)

@@ -11,6 +11,7 @@
 class ChristmasEditorWidget;
 class DropManagerWidget;
 class EventListWidget;
+class FirstShowBuilder;
 class EvolutionMapWidget;
 class MissionsEditorWidget;
 class NpcEventEditorWidget;
@@ -91,6 +92,7 @@ private:
     QLabel* statusLabel = nullptr;
     QLabel* titleLabel = nullptr;
     QStackedWidget* stack = nullptr;
+    FirstShowBuilder* hubOnFirstShow = nullptr;
     QButtonGroup* navGroup = nullptr;
     QList<QPushButton*> navButtons;
     NpcEventEditorWidget* eventEditor = nullptr;

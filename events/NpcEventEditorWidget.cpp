@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "FormFields.h"
 #include "ItemCatalog.h"
+#include "NpcEventFormReader.h"
 #include "NpcEventModel.h"
 #include "NpcSpawnCatalog.h"
 #include "QelTheme.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -75,6 +77,24 @@ int rowSource(const QTableWidget* table, int row)
         return -1;
     const QVariant v = item->data(kSourceRole);
     return v.isValid() ? v.toInt() : -1;
+}
+
+// The rows of a table as the form reader takes them: the texts of the given
+// columns, in that order, and each row's origin.
+QList<NpcEventFormRow> formRows(const QTableWidget* table, std::initializer_list<int> columns)
+{
+    QList<NpcEventFormRow> rows;
+    rows.reserve(table->rowCount());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        NpcEventFormRow r;
+        r.source = rowSource(table, row);
+        for (const int column : columns) {
+            const QTableWidgetItem* item = table->item(row, column);
+            r.cells.append(item ? item->text() : QString());
+        }
+        rows.append(r);
+    }
+    return rows;
 }
 
 QTableWidget* makeTable(const QStringList& headers, QWidget* parent)
@@ -225,7 +245,7 @@ void NpcEventEditorWidget::setupUi()
     requiredButtons->addWidget(searchEdit);
     requiredButtons->addStretch();
     requiredLayout->addLayout(requiredButtons);
-    goldSpin = FormFields::spinBox(requiredGroup, 0, INT_MAX);
+    goldSpin = FormFields::spinBox(requiredGroup, 0, NpcEventFormReader::kGoldMax);
     goldSpin->setPrefix(QStringLiteral("Gold + "));
     goldSpin->setMinimumWidth(200);
     auto* goldRow = new QHBoxLayout;
@@ -522,60 +542,12 @@ void NpcEventEditorWidget::saveUiToCurrentBlock()
 {
     if (updating || !hasCurrentBlock())
         return;
-    NpcEventBlock& b = model->blocks[currentBlock];
-
-    const int gold = goldSpin->value();
-    b.goldRequired = gold != filledGold ? gold : filled.goldRequired;
-    const QString speech = speechEdit->toPlainText();
-    b.npcName = speech != filled.npcName ? speech.trimmed() : filled.npcName;
-
-    // A row that still shows what it was filled with keeps its entry as
-    // read; an edited or new row is taken from its cells.
-    b.requiredItems.clear();
-    for (int row = 0; row < requiredTable->rowCount(); ++row) {
-        const int id = FormFields::cellNumber(requiredTable, row, ReqId);
-        int amount = 1;
-        if (requiredTable->item(row, ReqAmount)) {
-            const int typed = FormFields::cellNumber(requiredTable, row, ReqAmount);
-            amount = typed > 0 ? typed : 1;
-        }
-        const int source = rowSource(requiredTable, row);
-        if (source >= 0 && source < filled.requiredItems.size()) {
-            const EventRequiredItem& orig = filled.requiredItems.at(source);
-            if (id == orig.itemId && amount == (orig.amount < 1 ? 1 : orig.amount)) {
-                b.requiredItems.append(orig);
-                continue;
-            }
-        }
-        if (id < 1)
-            continue;
-        b.requiredItems.append(EventRequiredItem{id, amount});
-    }
-
-    b.rewards.clear();
-    for (int row = 0; row < rewardTable->rowCount(); ++row) {
-        EventItemReward r;
-        r.itemId = FormFields::cellNumber(rewardTable, row, RewId);
-        r.ef1 = FormFields::cellNumber(rewardTable, row, RewEf1);
-        r.v1 = FormFields::cellNumber(rewardTable, row, RewV1);
-        r.ef2 = FormFields::cellNumber(rewardTable, row, RewEf2);
-        r.v2 = FormFields::cellNumber(rewardTable, row, RewV2);
-        r.ef3 = FormFields::cellNumber(rewardTable, row, RewEf3);
-        r.v3 = FormFields::cellNumber(rewardTable, row, RewV3);
-        r.rate = FormFields::cellNumber(rewardTable, row, RewRate);
-        const int source = rowSource(rewardTable, row);
-        if (source >= 0 && source < filled.rewards.size()) {
-            const EventItemReward& orig = filled.rewards.at(source);
-            // The key's second number is not on screen: it stays as read.
-            r.subIndex = orig.subIndex;
-            if (r == orig) {
-                b.rewards.append(orig);
-                continue;
-            }
-        }
-        if (r.itemId > 0 || r.rate > 0)
-            b.rewards.append(r);
-    }
+    NpcEventForm form;
+    form.gold = goldSpin->value();
+    form.speech = speechEdit->toPlainText();
+    form.required = formRows(requiredTable, {ReqId, ReqAmount});
+    form.rewards = formRows(rewardTable, {RewId, RewEf1, RewV1, RewEf2, RewV2, RewEf3, RewV3, RewRate});
+    NpcEventFormReader::apply(filled, filledGold, form, &model->blocks[currentBlock]);
 }
 
 // ------------------------------------------------------------------ rows
@@ -766,7 +738,7 @@ void NpcEventEditorWidget::onSaveSpawnPos()
                              .arg(QString::number(generator), QString::number(wantedX), QString::number(wantedY)));
         return;
     }
-    Q_EMIT statusMessage(QStringLiteral("Spawn #%1 atualizado para %2,%3")
+    emit statusMessage(QStringLiteral("Spawn #%1 atualizado para %2,%3")
                              .arg(QString::number(generator), QString::number(x), QString::number(y)));
     loadCurrentBlockToUi();
     refreshBlockList();

@@ -1,5 +1,7 @@
 #include "NpcSpawnCatalog.h"
 
+#include "ReadAhead.h"
+
 #include "ApplyPipeline.h"
 #include "MobRecord.h"
 #include "SafeFile.h"
@@ -85,7 +87,40 @@ int NpcSpawnCatalog::readMobLevel(const QString& path, QString* name)
     return level;
 }
 
+namespace {
+
+ReadAhead<NpcSpawnCatalog>& spawnScanAhead()
+{
+    static ReadAhead<NpcSpawnCatalog> ahead;
+    return ahead;
+}
+
+} // namespace
+
+void NpcSpawnCatalog::scanAhead(const QString& folder)
+{
+    spawnScanAhead().start(folder, [folder] {
+        NpcSpawnCatalog catalog;
+        catalog.scanNow(folder);
+        return catalog;
+    });
+}
+
+void NpcSpawnCatalog::dropScanAhead()
+{
+    spawnScanAhead().discard();
+}
+
 void NpcSpawnCatalog::scan(const QString& folder)
+{
+    if (std::optional<NpcSpawnCatalog> ahead = spawnScanAhead().take(folder)) {
+        *this = *ahead;
+        return;
+    }
+    scanNow(folder);
+}
+
+void NpcSpawnCatalog::scanNow(const QString& folder)
 {
     spawns.clear();
     lastError.clear();

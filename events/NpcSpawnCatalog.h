@@ -26,6 +26,11 @@ public:
     // A Leader is looked up only when it is a plain file name naming a
     // regular file of npc/; of each leader only the first 96 bytes are read.
     void scan(const QString& folder);
+    // Starts that scan on a worker thread; the next scan of the same folder
+    // takes its result.
+    static void scanAhead(const QString& folder);
+    // Drops a scan started ahead that no scan took.
+    static void dropScanAhead();
 
     QList<NpcSpawnInfo> spawnsForLevel(int level) const;
     QList<NpcSpawnInfo> spawnsForBlock(int block) const;
@@ -51,4 +56,7 @@ public:
     QList<NpcSpawnInfo> spawns;
     QString gameServerPath; // folder of the last scan; empty before the first
     QString lastError;      // set when the last scan could not read NPCGener.txt
+
+private:
+    void scanNow(const QString& folder);
 };

@@ -24,17 +24,22 @@
 #include "ItemEntryTableModel.h"
 #include "ItemFiles.h"
 #include "QelTheme.h"
+#include "StatusLine.h"
 
 namespace {
 
-const char kStyleIdle[] = "padding:4px;color:#aaa;";
-const char kStyleModified[] = "padding:4px;color:#ff8c00;";
-const char kStyleDone[] = "padding:4px;color:#2d6a2d;";
-const char kStyleError[] = "padding:4px;color:#e74c3c;";
+enum Style { kStyleIdle, kStyleModified, kStyleDone, kStyleError };
 
-QString sheet(const char* s)
+QString sheet(Style style)
 {
-    return QString::fromLatin1(s);
+    const QString padding = QStringLiteral("padding:4px;");
+    switch (style) {
+    case kStyleModified: return StatusLine::styleSheet(StatusLine::Kind::Modified, padding);
+    case kStyleDone: return StatusLine::styleSheet(QStringLiteral("#2d6a2d"), padding);
+    case kStyleError: return StatusLine::styleSheet(StatusLine::Kind::Error, padding);
+    case kStyleIdle: break;
+    }
+    return StatusLine::styleSheet(QStringLiteral("#aaa"), padding);
 }
 
 QString counted(int n, const char* one, const char* many)

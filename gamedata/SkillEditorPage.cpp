@@ -31,6 +31,7 @@
 #include "QelTheme.h"
 #include "SkillFiles.h"
 #include "FormFields.h"
+#include "StatusLine.h"
 
 namespace {
 
@@ -45,10 +46,9 @@ const QStringList BOOL_YN{QStringLiteral("Nao"), QStringLiteral("Sim")};
 enum Column { ColId = 0, ColSkillPoint = 1, ColName = 2, ColRange = 3, ColForceDamage = 4, ColumnCount = 5 };
 
 // Status colours that read on the dark and on the light ground alike.
-const char kStatusNeutral[] = "padding:4px;color:#888;";
-const char kStatusModified[] = "padding:4px;color:#ff8c00;";
-const char kStatusSaved[] = "padding:4px;color:#3a9a4a;";
-const char kStatusError[] = "padding:4px;color:#e74c3c;";
+const char kStatusPadding[] = "padding:4px;";
+const char kStatusNeutral[] = "#888";
+const char kStatusSaved[] = "#3a9a4a";
 
 const char kNameRefused[] =
     "Nome invalido: o nome nao pode conter virgula nem quebra de linha (no skilldata.csv a virgula separa "
@@ -443,8 +443,12 @@ void SkillEditorPage::setupUI()
 
 void SkillEditorPage::showStatus(const QString& text, StatusKind kind)
 {
-    const char* style = kind == StatusKind::Error ? kStatusError : kind == StatusKind::Saved ? kStatusSaved : kStatusNeutral;
-    statusLabel->setStyleSheet(QString::fromLatin1(style));
+    const QString padding = QString::fromLatin1(kStatusPadding);
+    statusLabel->setStyleSheet(
+        kind == StatusKind::Error ? StatusLine::styleSheet(StatusLine::Kind::Error, padding)
+                                  : StatusLine::styleSheet(QString::fromLatin1(kind == StatusKind::Saved ? kStatusSaved
+                                                                                                          : kStatusNeutral),
+                                                           padding));
     statusLabel->setText(text);
     statusLabel->setToolTip(text);
     statusIsError = kind == StatusKind::Error;
@@ -463,7 +467,7 @@ void SkillEditorPage::showPlainStatus(const QString& text)
 
 void SkillEditorPage::markModified()
 {
-    statusLabel->setStyleSheet(QString::fromLatin1(kStatusModified));
+    statusLabel->setStyleSheet(StatusLine::styleSheet(StatusLine::Kind::Modified, QString::fromLatin1(kStatusPadding)));
     statusIsError = false;
     const QString text = QStringLiteral("MODIFICADO — Clique Salvar CSV para gravar");
     statusLabel->setText(text);
@@ -687,7 +691,7 @@ void SkillEditorPage::onOpen()
     QString descriptionsError;
     SkillLoadReport report;
     if (!SkillFiles::loadCsv(path, &loaded, &error, &descriptions, &descriptionsError, &report)) {
-        Q_EMIT statusMessage(QStringLiteral("Erro ao abrir"));
+        emit statusMessage(QStringLiteral("Erro ao abrir"));
         showStatus(QStringLiteral("Erro ao abrir — %1").arg(error), StatusKind::Error);
         return;
     }
@@ -722,7 +726,7 @@ void SkillEditorPage::onOpen()
     }
     // Not an error, but not to be missed: the colour of unsaved changes.
     showStatus(text + losses, StatusKind::Neutral);
-    statusLabel->setStyleSheet(QString::fromLatin1(kStatusModified));
+    statusLabel->setStyleSheet(StatusLine::styleSheet(StatusLine::Kind::Modified, QString::fromLatin1(kStatusPadding)));
 }
 
 bool SkillEditorPage::confirmLossySave()
@@ -755,7 +759,7 @@ void SkillEditorPage::onSave()
     QString error;
     if (keepDescriptionsFile) {
         if (!SkillFiles::saveTable(csvPath, skills, &error)) {
-            Q_EMIT statusMessage(QStringLiteral("Erro ao salvar"));
+            emit statusMessage(QStringLiteral("Erro ao salvar"));
             showStatus(QStringLiteral("Erro ao salvar — %1").arg(error), StatusKind::Error);
             return;
         }
@@ -771,7 +775,7 @@ void SkillEditorPage::onSave()
     bool tableSaved = false;
     if (!SkillFiles::saveCsv(csvPath, skills, &error, &tableSaved, loadReport.unmatchedDescriptions)) {
         if (!tableSaved) {
-            Q_EMIT statusMessage(QStringLiteral("Erro ao salvar"));
+            emit statusMessage(QStringLiteral("Erro ao salvar"));
             showStatus(QStringLiteral("Erro ao salvar — %1").arg(error), StatusKind::Error);
             return;
         }

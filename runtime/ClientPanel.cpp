@@ -25,11 +25,6 @@
 namespace {
 
 const int kStartWaitMs = 8000;
-const int kKillGraceMs = 5000;
-
-const char* const kColorInfo = "#64D2FF";
-const char* const kColorStopping = "#FF9F0A";
-const char* const kColorError = "#FF453A";
 
 // A name without a folder part is a program to look up on the executable
 // search path only, never a file of the current folder.

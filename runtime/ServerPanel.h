@@ -74,6 +74,13 @@ protected Q_SLOTS:
     void onProcessError(QProcess::ProcessError error);
 
 protected:
+    // Shared with ClientPanel: how long a stop waits before it kills, and
+    // the colours of the log's own lines.
+    static constexpr int kKillGraceMs = 5000;
+    static constexpr const char* kColorInfo = "#64D2FF";
+    static constexpr const char* kColorStopping = "#FF9F0A";
+    static constexpr const char* kColorError = "#FF453A";
+
     // Disconnects the current process object from the panel, releases it
     // (deferred deletion) and clears `process`.
     void releaseProcess();

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray le32(qint32 v)
@@ -773,6 +775,23 @@ private Q_SLOTS:
         QCOMPARE(QDir(b).entryList(QDir::Files).size(), 5);
         // The save itself went through.
         QCOMPARE(TestFiles::read(baltenDir + QStringLiteral("/Account.bin")).mid(52, 4), le32(1));
+    }
+
+    // A character file that is a FIFO stops the backup at once (it used to
+    // wait for a writer for ever); no half backup is left and nothing saved.
+    void backupRefusesAFifo()
+    {
+        prepareBalten();
+        AccountModel m;
+        m.setAccountRoot(root);
+        QVERIFY(m.load(QStringLiteral("balten")));
+        const QString fifo = baltenDir + QStringLiteral("/Chars/3.bin");
+        QVERIFY(QFile::remove(fifo));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QString error;
+        QVERIFY(!m.backupFiles(baltenDir, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Falha ao criar backup")), qPrintable(error));
+        QVERIFY(backupFolders(baltenDir).isEmpty());
     }
 
     void backupInTheSameSecondGetsItsOwnFolder()

@@ -350,14 +350,16 @@ private Q_SLOTS:
         QTest::qWait(50);
         // Nothing of a page that waits is styled before it is shown.
         QVERIFY(!w.page(8)->testAttribute(Qt::WA_WState_Polished));
+        // Its widgets are not even built before it is shown.
         const QList<QWidget*> parts = w.page(8)->findChildren<QWidget*>();
-        QVERIFY(parts.size() > 40);
+        QVERIFY(parts.isEmpty());
         for (const QWidget* inside : parts) {
             if (qobject_cast<const QLabel*>(inside) || qobject_cast<const QLineEdit*>(inside)
                 || qobject_cast<const QPushButton*>(inside) || qobject_cast<const QGroupBox*>(inside))
                 QVERIFY2(!inside->testAttribute(Qt::WA_WState_Polished), qPrintable(where(inside)));
         }
         w.navButton(8)->click();
+        QVERIFY(w.page(8)->findChildren<QWidget*>().size() > 40);
         QCOMPARE(w.page(8)->parentWidget(), w.pages()->widget(8));
         QVERIFY(w.page(8)->isVisible());
         QTest::qWait(20);

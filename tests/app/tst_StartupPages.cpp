@@ -5,10 +5,10 @@
 #include "GameToolsPanel.h"
 #include "MissionsEditorWidget.h"
 #include "NpcEventEditorWidget.h"
-#include "ServerEventsWidget.h"
 #include "ServerManager.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -29,7 +29,13 @@ QStringList shown(const QWidget* page)
 {
     QStringList out;
     for (const QWidget* w : page->findChildren<QWidget*>()) {
-        const QString kind = QLatin1String(w->metaObject()->className()) + QStringLiteral(": ");
+        // The limits a page sets on its parts (tables fitted to their rows).
+        const QString kind = QStringLiteral("%1 [%2x%3..%4x%5]: ")
+                                 .arg(QLatin1String(w->metaObject()->className()))
+                                 .arg(w->minimumWidth())
+                                 .arg(w->minimumHeight())
+                                 .arg(w->maximumWidth())
+                                 .arg(w->maximumHeight());
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
             out << kind + label->text() + QLatin1Char(' ') + label->styleSheet();
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
@@ -51,6 +57,12 @@ QStringList shown(const QWidget* page)
             out << kind + QStringLiteral("%1 at %2").arg(list->count()).arg(list->currentRow());
             for (int r = 0; r < list->count(); ++r)
                 out << QStringLiteral("  ") + list->item(r)->text();
+        } else if (const auto* view = qobject_cast<const QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            out << kind + QStringLiteral("%1x%2").arg(model->rowCount()).arg(model->columnCount());
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    out << QStringLiteral("  %1,%2 %3").arg(r).arg(c).arg(model->index(r, c).data().toString());
         } else if (const auto* text = qobject_cast<const QTextEdit*>(w)) {
             out << kind + text->toPlainText();
         } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) {
@@ -96,7 +108,7 @@ private Q_SLOTS:
         ServerManager window;
         GameToolsPanel* hub = window.eventsHub();
         QWidget* const waiting[] = {hub->findChild<EventListWidget*>(), hub->findChild<NpcEventEditorWidget*>(),
-                                    hub->findChild<MissionsEditorWidget*>(), hub->findChild<ServerEventsWidget*>()};
+                                    hub->findChild<MissionsEditorWidget*>()};
         for (QWidget* section : waiting) {
             QVERIFY(section);
             QVERIFY2(section->findChildren<QWidget*>().isEmpty(), section->metaObject()->className());
@@ -106,6 +118,11 @@ private Q_SLOTS:
         QVERIFY(!builtAtOnce.findChild<MissionsEditorWidget*>()->findChildren<QWidget*>().isEmpty());
         QCOMPARE(hub->statusText(), builtAtOnce.statusText());
         QCOMPARE(hub->eventModel().blocks.size(), builtAtOnce.eventModel().blocks.size());
+        // The spawns (scanned ahead on a worker thread for the window) too.
+        QCOMPARE(hub->spawns().spawns.size(), builtAtOnce.spawns().spawns.size());
+        QVERIFY(hub->spawns().spawns.size() > 0);
+        for (int i = 0; i < hub->spawns().spawns.size(); ++i)
+            QCOMPARE(hub->spawns().spawns.at(i).startX, builtAtOnce.spawns().spawns.at(i).startX);
         QVERIFY(hub->eventModel().blocks.size() > 0);
 
         window.showPage(QStringLiteral("events"));
@@ -115,6 +132,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&builtAtOnce));
         auto* stack = hub->findChild<QStackedWidget*>();
         auto* otherStack = builtAtOnce.findChild<QStackedWidget*>();
+        // The sections still waiting do not make the hub any smaller, so
+        // the window is laid out as it is with all of them built.
+        QCOMPARE(stack->minimumSizeHint(), otherStack->minimumSizeHint());
+        QCOMPARE(hub->minimumSizeHint(), builtAtOnce.minimumSizeHint());
         for (int section = 0; section < stack->count(); ++section) {
             hub->setNavIndex(section);
             builtAtOnce.setNavIndex(section);

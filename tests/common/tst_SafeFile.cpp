@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -118,6 +119,28 @@ private Q_SLOTS:
         QVERIFY(!SafeFile::read(path, &data, &error));
         QVERIFY(data.isEmpty());
         QVERIFY2(error.startsWith(QStringLiteral("Nao foi possivel abrir")), qPrintable(error));
+    }
+
+    // The backup copy: the bytes as they are, a target replaced, and a FIFO
+    // refused at once (never waited on).
+    void copyChecksEveryStep()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("a.txt"));
+        const QString target = dir.filePath(QStringLiteral("a.txt.bak"));
+        QVERIFY(TestFiles::write(source, QByteArray("linha\r\n\xe7", 8)));
+        QVERIFY(TestFiles::write(target, "antigo e mais longo"));
+        QString error;
+        QVERIFY2(SafeFile::copy(source, target, &error), qPrintable(error));
+        QCOMPARE(TestFiles::read(target), QByteArray("linha\r\n\xe7", 8));
+
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(!SafeFile::copy(fifo, dir.filePath(QStringLiteral("fifo.bak")), &error));
+        QCOMPARE(error, QStringLiteral("Nao foi possivel abrir %1").arg(fifo));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("fifo.bak"))));
+        QVERIFY(!SafeFile::copy(dir.filePath(QStringLiteral("nada")), target, &error));
+        QCOMPARE(TestFiles::read(target), QByteArray("linha\r\n\xe7", 8)); // untouched
     }
 };
 

@@ -116,6 +116,36 @@ private Q_SLOTS:
         QCOMPARE(m.mobs.first().inNpcGener, marksOrc);
     }
 
+    // LF, CR LF and a lone CR each end a line of NPCGener.txt.
+    void leaderLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("lf") << QByteArray("\n");
+        QTest::newRow("cr lf") << QByteArray("\r\n");
+        QTest::newRow("lone cr") << QByteArray("\r");
+    }
+
+    void leaderLineEnds()
+    {
+        QFETCH(QByteArray, end);
+        TempRelease r;
+        for (const char* name : {"orc", "Bat", "zeta"})
+            QVERIFY(TestFiles::write(npc(r, QLatin1String(name)), mobRecord(name, 1)));
+        r.addFile(QStringLiteral("GameServer/NPCGener.txt"),
+                  "#" + end + "Leader: zeta" + end + "#" + end + "Leader: orc" + end + "# Leader: Bat" + end);
+        MobDropModel m;
+        m.setGameServerPath(r.gameServer());
+        QVERIFY(m.scanMobs());
+        QStringList order;
+        QList<bool> marks;
+        for (const MobDropEntry& e : m.mobs) {
+            order << e.fileName;
+            marks << e.inNpcGener;
+        }
+        QCOMPARE(order, (QStringList{"orc", "zeta", "Bat"}));
+        QCOMPARE(marks, (QList<bool>{true, true, false}));
+    }
+
     // Name and level come from the first 96 bytes; short files still list.
     void scanNamesAndLevels_data()
     {

@@ -367,6 +367,21 @@ private Q_SLOTS:
         QCOMPARE(m.blockedItems.at(1).name, QString());
     }
 
+    // A file whose lines end in a lone CR is read line by line, as one in LF.
+    void blockedReadLoneCr()
+    {
+        TempRelease r;
+        QVERIFY(TestFiles::write(blocked(r), "# bloqueados\r412, Pena\r9, nota\r"));
+        MobDropModel m;
+        m.setGameServerPath(r.gameServer());
+        QVERIFY(m.loadBlockedItems());
+        QCOMPARE(m.blockedItems.size(), 2);
+        QCOMPARE(m.blockedItems.at(0).itemId, 412);
+        QCOMPARE(m.blockedItems.at(0).name, QStringLiteral("Pena"));
+        QCOMPARE(m.blockedItems.at(1).itemId, 9);
+        QCOMPARE(m.blockedItems.at(1).name, QStringLiteral("nota"));
+    }
+
     // A note the operator did not edit keeps its own bytes; an edited one is UTF-8.
     void blockedNotesKeepTheirBytes()
     {
