@@ -83,7 +83,7 @@ void AccountCreaterRun::endRun(bool ok, bool crashed, const QString& output)
     userName.clear();
     done->disconnect(this);
     done->deleteLater();
-    Q_EMIT finished(ok, crashed, output);
+    emit finished(ok, crashed, output);
 }
 
 bool AccountCreaterRun::isValidUserName(const QString& user)

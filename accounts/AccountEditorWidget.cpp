@@ -301,7 +301,7 @@ void AccountEditorWidget::onAccountFilterChanged(const QString&)
 void AccountEditorWidget::setStatus(const QString& text, bool isError)
 {
     StatusLine::show(statusLabel, text, isError ? StatusLine::Kind::Error : StatusLine::Kind::Success);
-    Q_EMIT logMessage(text);
+    emit logMessage(text);
 }
 
 // ------------------------------------------------------------------ load and fill

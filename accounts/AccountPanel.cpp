@@ -214,7 +214,7 @@ void AccountPanel::onCreationFinished(bool ok, bool crashed, const QString& outp
             text = QStringLiteral("Conta criada: %1").arg(creatingUser.toUpper());
         showResult(text, QLatin1String(kStyleDone));
         passwordEdit->clear();
-        Q_EMIT logMessage(text);
+        emit logMessage(text);
         editor->refreshAccountList();
         return;
     }
@@ -227,5 +227,5 @@ void AccountPanel::onCreationFinished(bool ok, bool crashed, const QString& outp
         text = QStringLiteral("Falha ao criar conta.");
     }
     showResult(text, QLatin1String(kStyleError));
-    Q_EMIT logMessage(text);
+    emit logMessage(text);
 }

@@ -162,7 +162,7 @@ void SettingsPage::loadFromSettings()
         if (index != loadedThemeIndex) {
             loadedThemeIndex = index;
             QelTheme::savePreferredMode(index == 1 ? QelTheme::Light : QelTheme::Dark);
-            Q_EMIT themeChanged();
+            emit themeChanged();
         }
         return;
     }
@@ -210,7 +210,7 @@ void SettingsPage::onSave()
         return;
     }
     showStatus(QStringLiteral("Configuração salva."), true);
-    Q_EMIT settingsApplied();
+    emit settingsApplied();
 }
 
 void SettingsPage::onDetect()
@@ -232,7 +232,7 @@ void SettingsPage::onThemeChanged(int index)
     loadedThemeIndex = index;
     const int mode = themeCombo->itemData(index).toInt();
     QelTheme::savePreferredMode(mode == int(QelTheme::Light) ? QelTheme::Light : QelTheme::Dark);
-    Q_EMIT themeChanged();
+    emit themeChanged();
 }
 
 void SettingsPage::showStatus(const QString& text, bool ok)

@@ -144,7 +144,7 @@ void EventListWidget::setupUi()
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row >= 0 && row < catalog.entries.size()) {
             const QString path = catalog.entries.at(row).path;
-            Q_EMIT editEventRequested(path);
+            emit editEventRequested(path);
         }
     });
 }
@@ -349,7 +349,7 @@ void EventListWidget::afterFailedChange(const QString& backupPath)
     if (backupPath.isEmpty())
         return;
     refresh();
-    Q_EMIT activeEventChangeFailed();
+    emit activeEventChangeFailed();
 }
 
 void EventListWidget::onActivate()
@@ -384,7 +384,7 @@ void EventListWidget::onActivate()
     text += QStringLiteral("<br><br>No jogo (GM): <b>%1</b>").arg(kGmHint);
     Dialogs::information(this, QStringLiteral("Evento ativado"), text);
     refresh();
-    Q_EMIT activeEventChanged();
+    emit activeEventChanged();
 }
 
 void EventListWidget::onDeactivate()
@@ -420,7 +420,7 @@ void EventListWidget::onDeactivate()
     text += QStringLiteral("<br><br>No jogo (GM): <b>%1</b>").arg(kGmHint);
     Dialogs::information(this, QStringLiteral("Evento desativado"), text);
     refresh();
-    Q_EMIT activeEventChanged();
+    emit activeEventChanged();
 }
 
 void EventListWidget::onEdit()
@@ -429,5 +429,5 @@ void EventListWidget::onEdit()
     if (!e)
         return;
     const QString path = e->path;
-    Q_EMIT editEventRequested(path);
+    emit editEventRequested(path);
 }

@@ -303,7 +303,7 @@ void GameToolsPanel::setStatus(const QString& text, bool isError)
     statusLabel->setText(text);
     statusLabel->setStyleSheet(isError ? QStringLiteral("color: #e74c3c; padding: 2px 0; font-size: 12px;")
                                        : QStringLiteral("color: #7a7a98; padding: 2px 0; font-size: 12px;"));
-    Q_EMIT logMessage(text);
+    emit logMessage(text);
 }
 
 int GameToolsPanel::sectionForKey(const QString& key)

@@ -766,7 +766,7 @@ void NpcEventEditorWidget::onSaveSpawnPos()
                              .arg(QString::number(generator), QString::number(wantedX), QString::number(wantedY)));
         return;
     }
-    Q_EMIT statusMessage(QStringLiteral("Spawn #%1 atualizado para %2,%3")
+    emit statusMessage(QStringLiteral("Spawn #%1 atualizado para %2,%3")
                              .arg(QString::number(generator), QString::number(x), QString::number(y)));
     loadCurrentBlockToUi();
     refreshBlockList();

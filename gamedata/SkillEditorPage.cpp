@@ -722,7 +722,7 @@ void SkillEditorPage::onOpen()
     QString descriptionsError;
     SkillLoadReport report;
     if (!SkillFiles::loadCsv(path, &loaded, &error, &descriptions, &descriptionsError, &report)) {
-        Q_EMIT statusMessage(QStringLiteral("Erro ao abrir"));
+        emit statusMessage(QStringLiteral("Erro ao abrir"));
         showStatus(QStringLiteral("Erro ao abrir — %1").arg(error), StatusKind::Error);
         return;
     }
@@ -790,7 +790,7 @@ void SkillEditorPage::onSave()
     QString error;
     if (keepDescriptionsFile) {
         if (!SkillFiles::saveTable(csvPath, skills, &error)) {
-            Q_EMIT statusMessage(QStringLiteral("Erro ao salvar"));
+            emit statusMessage(QStringLiteral("Erro ao salvar"));
             showStatus(QStringLiteral("Erro ao salvar — %1").arg(error), StatusKind::Error);
             return;
         }
@@ -806,7 +806,7 @@ void SkillEditorPage::onSave()
     bool tableSaved = false;
     if (!SkillFiles::saveCsv(csvPath, skills, &error, &tableSaved, loadReport.unmatchedDescriptions)) {
         if (!tableSaved) {
-            Q_EMIT statusMessage(QStringLiteral("Erro ao salvar"));
+            emit statusMessage(QStringLiteral("Erro ao salvar"));
             showStatus(QStringLiteral("Erro ao salvar — %1").arg(error), StatusKind::Error);
             return;
         }

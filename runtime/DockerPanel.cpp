@@ -269,7 +269,7 @@ void DockerPanel::onBackupRuntime()
     }
     if (script.isEmpty()) {
         appendText(QStringLiteral("[!] scripts/backup-runtime.sh nao encontrado"));
-        Q_EMIT statusMessage(QStringLiteral("Backup: script nao encontrado"));
+        emit statusMessage(QStringLiteral("Backup: script nao encontrado"));
         return;
     }
 

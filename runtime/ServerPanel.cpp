@@ -556,7 +556,7 @@ void ServerPanel::emitForward()
     forwardLines = 0;
     forwardOmitted = 0;
     forwardClock.start();
-    Q_EMIT logMessage(name, message);
+    emit logMessage(name, message);
 }
 
 void ServerPanel::releaseProcess()
@@ -663,7 +663,7 @@ void ServerPanel::onProcessStarted()
     setRunning(true);
     appendLog(QStringLiteral("✓ %1 online (PID %2)").arg(name, QString::number(process->processId())),
               QLatin1String(kColorOnline));
-    Q_EMIT statusChanged(name, true);
+    emit statusChanged(name, true);
 }
 
 void ServerPanel::onReadyReadStdout()
@@ -709,7 +709,7 @@ void ServerPanel::finishProcess(int exitCode, QProcess::ExitStatus status)
     appendLog(QStringLiteral("○ %1 offline (%2)").arg(name, detail),
               QLatin1String(exitCode != 0 ? kColorError : kColorGrey));
     releaseProcess();
-    Q_EMIT statusChanged(name, false);
+    emit statusChanged(name, false);
 }
 
 void ServerPanel::onTimeoutCheck()
@@ -719,7 +719,7 @@ void ServerPanel::onTimeoutCheck()
     setRunning(false);
     watchdog->stop();
     appendLog(QStringLiteral("Processo encerrado inesperadamente."), QLatin1String(kColorError));
-    Q_EMIT statusChanged(name, false);
+    emit statusChanged(name, false);
 }
 
 void ServerPanel::onProcessError(QProcess::ProcessError error)

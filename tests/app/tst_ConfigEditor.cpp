@@ -206,7 +206,7 @@ void TestConfigEditor::noneRow()
     QCOMPARE(ui.rows(), QStringList{"nenhum|Nenhum arquivo de configuração com IP encontrado|"});
     ui.oldIp->setText(QStringLiteral("1.2.3.4"));
     QTreeWidgetItem* item = ui.tree->topLevelItem(0);
-    Q_EMIT ui.tree->itemDoubleClicked(item, 0);
+    emit ui.tree->itemDoubleClicked(item, 0);
     QCOMPARE(ui.oldIp->text(), QStringLiteral("1.2.3.4"));
 }
 
@@ -228,7 +228,7 @@ void TestConfigEditor::doubleClickFillsOldIp()
     ConfigEditor dialog(f.scan());
     Ui ui(dialog);
     ui.newIp->setText(QStringLiteral("192.0.2.99"));
-    Q_EMIT ui.tree->itemDoubleClicked(ui.tree->topLevelItem(4), 1);
+    emit ui.tree->itemDoubleClicked(ui.tree->topLevelItem(4), 1);
     QCOMPARE(ui.oldIp->text(), QStringLiteral("192.0.2.5"));
     QCOMPARE(ui.newIp->text(), QStringLiteral("192.0.2.99"));
 }

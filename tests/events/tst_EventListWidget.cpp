@@ -388,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(requested.size(), 1);
         QCOMPARE(requested.last().first().toString(), rel.data(QStringLiteral("NPCEvento_Boas_Vindas.txt")));
         // A double click on any cell of a row opens that row's file.
-        Q_EMIT p.table()->cellDoubleClicked(2, 3);
+        emit p.table()->cellDoubleClicked(2, 3);
         QCOMPARE(requested.size(), 2);
         QCOMPARE(requested.last().first().toString(), rel.data(QStringLiteral("NPCEvento_Natal.txt")));
         p.table()->setCurrentCell(-1, -1);

@@ -324,11 +324,11 @@ private Q_SLOTS:
         hub.onReloadData();
         hub.onReloadData();
         QSignalSpy log(&hub, &GameToolsPanel::logMessage);
-        Q_EMIT hub.findChild<MissionsEditorWidget*>()->statusMessage(QStringLiteral("m"), false);
-        Q_EMIT hub.findChild<ScheduledEditorWidget*>()->statusMessage(QStringLiteral("s"), false);
-        Q_EMIT hub.findChild<ChristmasEditorWidget*>()->statusMessage(QStringLiteral("c"), false);
-        Q_EMIT hub.findChild<NpcQuestEditorWidget*>()->statusMessage(QStringLiteral("q"), false);
-        Q_EMIT hub.findChild<DropManagerWidget*>()->statusMessage(QStringLiteral("Falha no drop"), true);
+        emit hub.findChild<MissionsEditorWidget*>()->statusMessage(QStringLiteral("m"), false);
+        emit hub.findChild<ScheduledEditorWidget*>()->statusMessage(QStringLiteral("s"), false);
+        emit hub.findChild<ChristmasEditorWidget*>()->statusMessage(QStringLiteral("c"), false);
+        emit hub.findChild<NpcQuestEditorWidget*>()->statusMessage(QStringLiteral("q"), false);
+        emit hub.findChild<DropManagerWidget*>()->statusMessage(QStringLiteral("Falha no drop"), true);
         QStringList texts;
         for (const QList<QVariant>& call : log)
             texts << call.at(0).toString();
