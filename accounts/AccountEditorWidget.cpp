@@ -93,6 +93,9 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     accountList = new QListWidget(left);
     accountList->setObjectName(QStringLiteral("accountList"));
     accountList->setMinimumWidth(180);
+    // Every row is one name on one line: laid out by its first row, so a
+    // list of thousands of accounts filters at typing speed.
+    accountList->setUniformItemSizes(true);
     leftLayout->addWidget(accountList, 1);
     splitter->addWidget(left);
 

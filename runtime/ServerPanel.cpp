@@ -46,10 +46,9 @@ const int kUnitsPerLine = 200;
 const qint64 kMinStepUnits = 20 * kUnitsPerLine;
 const qint64 kMaxStepUnits = 50000000;
 // Dropping the oldest lines costs as much as the whole log holds, however
-// few go: while output streams in, the log may run this many lines over its
-// limit and is cut back in one go; at rest it holds the limit.
+// few go: while output streams in, a log at its limit is cut back by this
+// many lines in one go, in a turn of its own, before more are drawn.
 const int kTrimSlack = 2000;
-const int kTrimAtRestMs = 1000;
 // The main window's log gets the output at most this often, the newest
 // lines of it.
 const int kForwardIntervalMs = 250;
@@ -70,7 +69,8 @@ int secondOfDay()
 
 QString stampText(int second)
 {
-    return QStringLiteral("[%1]").arg(QTime::fromMSecsSinceStartOfDay(second * 1000).toString(QStringLiteral("hh:mm:ss")));
+    // The blank after it goes with it: one run fewer per line to lay out.
+    return QStringLiteral("[%1] ").arg(QTime::fromMSecsSinceStartOfDay(second * 1000).toString(QStringLiteral("hh:mm:ss")));
 }
 
 // A card is never shorter than this, nor than what its contents need.
@@ -182,7 +182,7 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     trimTimer = new QTimer(this);
     trimTimer->setObjectName(QStringLiteral("logTrim"));
     trimTimer->setSingleShot(true);
-    connect(trimTimer, &QTimer::timeout, this, [this] { trimLog(kLogMaxBlocks); });
+    connect(trimTimer, &QTimer::timeout, this, [this] { trimLog(kLogMaxBlocks - kTrimSlack); });
 
     connect(startButton, &QPushButton::clicked, this, [this] { startServer(); });
     connect(stopButton, &QPushButton::clicked, this, [this] { stopServer(); });
@@ -409,6 +409,16 @@ void ServerPanel::drawQueued(bool all)
     blockFormat.setLayoutDirection(Qt::LeftToRight);
 
     QTextDocument* doc = logView->document();
+    // A step never takes the log past its limit: at the limit it first has
+    // the oldest lines cut, in a turn of its own.
+    qint64 room = std::numeric_limits<qint64>::max();
+    if (!all) {
+        room = kLogMaxBlocks - doc->blockCount();
+        if (room <= 0) {
+            trimTimer->start(0);
+            return;
+        }
+    }
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
@@ -417,7 +427,7 @@ void ServerPanel::drawQueued(bool all)
     int stampSecond = -1;
     QString stamp;
     qint64 spent = 0;
-    while (!queue.empty() && spent < budget) {
+    while (!queue.empty() && spent < budget && room > 0) {
         const Queued item = std::move(queue.front());
         queue.pop_front();
         const qint64 units = kUnitsPerLine + item.line.text.size();
@@ -426,10 +436,11 @@ void ServerPanel::drawQueued(bool all)
 
         if (skippedLines > 0) {
             // Where lines were left out, the log says how many.
-            if (!doc->isEmpty())
+            if (!doc->isEmpty()) {
                 cursor.insertBlock(blockFormat);
+                --room;
+            }
             cursor.insertText(stampText(item.line.second), stampFormat);
-            cursor.insertText(QStringLiteral(" "), QTextCharFormat());
             cursor.insertText(QStringLiteral("… %1 linhas omitidas").arg(skippedLines), markFormat);
             forwardOmitted += skippedLines;
             skippedLines = 0;
@@ -443,6 +454,7 @@ void ServerPanel::drawQueued(bool all)
             cursor.removeSelectedText();
         } else if (!doc->isEmpty()) {
             cursor.insertBlock(blockFormat);
+            --room;
         } else {
             cursor.setBlockFormat(blockFormat);
         }
@@ -451,7 +463,6 @@ void ServerPanel::drawQueued(bool all)
             stamp = stampText(stampSecond);
         }
         cursor.insertText(stamp, stampFormat);
-        cursor.insertText(QStringLiteral(" "), QTextCharFormat());
         if (item.kind == Queued::Entry) {
             QTextCharFormat entryFormat;
             entryFormat.setForeground(QColor(item.color));
@@ -482,10 +493,6 @@ void ServerPanel::drawQueued(bool all)
         queueUnits = 0;
     if (all)
         trimLog(kLogMaxBlocks);
-    else if (doc->blockCount() > kLogMaxBlocks + kTrimSlack)
-        trimTimer->start(0); // a turn of its own: a step and a cut never add up
-    else if (doc->blockCount() > kLogMaxBlocks && queue.empty() && !trimTimer->isActive())
-        trimTimer->start(kTrimAtRestMs);
     // The view follows the newest line.
     logView->moveCursor(QTextCursor::End);
 

@@ -600,7 +600,7 @@ private Q_SLOTS:
         // The newest lines, one per block, within the limit.
         const QTextDocument* doc = panel.logWidget()->document();
         QVERIFY(doc->blockCount() <= 8000);
-        QVERIFY(doc->blockCount() > 7000);
+        QVERIFY(doc->blockCount() > 5000);
         const QStringList lines = shownLines(panel.logWidget());
         QCOMPARE(lines.size(), doc->blockCount());
         QVERIFY(lines.last().startsWith(QStringLiteral("○ DataServer (dbsrv) offline")));
@@ -632,7 +632,7 @@ private Q_SLOTS:
             for (qint64 n : run)
                 newest = qMax(newest, n);
         }
-        QVERIFY(numbers > 7000);
+        QVERIFY(numbers > 5000);
         QVERIFY(newest > 1000000);
         // The main window's log is fed a bounded share of it.
         for (const QList<QVariant>& m : messages)
