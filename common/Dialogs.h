@@ -24,6 +24,7 @@ public:
         QString text;   // the box text, or the start path of a file dialog
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QStringList items; // the choices a "choice" offered
     };
 
     static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,

@@ -511,16 +511,12 @@ void DropManagerWidget::onBlockedTableChanged(int row, int column)
 
 int DropManagerWidget::pickItem()
 {
-    if (itemPicker)
-        return itemPicker(itemCatalog, this);
     int chosen = 0;
     return Pickers::item(this, itemCatalog, QString(), &chosen) ? chosen : 0;
 }
 
 QString DropManagerWidget::chooseSourceMob(const QStringList& fileNames)
 {
-    if (sourceMobChooser)
-        return sourceMobChooser(fileNames, this);
     return Dialogs::getItem(this, QStringLiteral("Copiar drop"), QStringLiteral("Mob de origem:"), fileNames);
 }
 

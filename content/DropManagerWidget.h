@@ -25,24 +25,12 @@ class DropManagerWidget : public QWidget
     Q_OBJECT
 
 public:
-    // Opens the item picker over the catalogue; returns the chosen id, or 0
-    // when the operator cancelled.
-    using ItemPicker = std::function<int(const ItemCatalog* catalog, QWidget* parent)>;
-    // Asks which mob to copy the drops from; returns the chosen file name, or
-    // an empty text when the operator cancelled.
-    using SourceMobChooser = std::function<QString(const QStringList& fileNames, QWidget* parent)>;
-
     explicit DropManagerWidget(QWidget* parent = nullptr);
     ~DropManagerWidget() override;
 
     void setCatalog(const ItemCatalog* catalog);
     void setGameServerPath(const QString& path);
     void reload();
-
-    // Replace the item picker and the source-mob question (tests, and the
-    // picker of the item pages).
-    void setItemPicker(ItemPicker picker) { itemPicker = std::move(picker); }
-    void setSourceMobChooser(SourceMobChooser chooser) { sourceMobChooser = std::move(chooser); }
 
     const MobDropModel& dropModel() const { return model; }
     // The failure the last reload ended with ("Drop: … BlockDrop: …", or the
@@ -101,7 +89,4 @@ private:
     bool updating = false;
     QString lastLoadWarning;
     QMetaObject::Connection focusWatch;
-
-    ItemPicker itemPicker;
-    SourceMobChooser sourceMobChooser;
 };

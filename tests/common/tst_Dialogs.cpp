@@ -50,6 +50,38 @@ private Q_SLOTS:
         }
         QCOMPARE(read, shown);
     }
+
+    // In test mode a choice and a picker are recorded and answered from
+    // their queues, in order; an empty queue cancels.
+    void choicesAndPicksComeFromTheQueues()
+    {
+        Dialogs::clear();
+        const QStringList mobs{QStringLiteral("Alfa"), QStringLiteral("beta")};
+        Dialogs::queueChoice(QStringLiteral("beta"));
+        bool ok = false;
+        QCOMPARE(Dialogs::getItem(nullptr, QStringLiteral("Copiar drop"), QStringLiteral("Mob de origem:"), mobs, 0, &ok),
+                 QStringLiteral("beta"));
+        QVERIFY(ok);
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("choice"));
+        QCOMPARE(Dialogs::last().title, QStringLiteral("Copiar drop"));
+        QCOMPARE(Dialogs::last().items, mobs);
+        QCOMPARE(Dialogs::getItem(nullptr, QString(), QString(), mobs, 0, &ok), QString());
+        QVERIFY(!ok);
+
+        Dialogs::queuePick(29);
+        Dialogs::queuePickCancel();
+        std::optional<int> answer;
+        QVERIFY(Dialogs::takePick(QStringLiteral("item"), QStringLiteral("14"), &answer));
+        QCOMPARE(answer, std::optional<int>(29));
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("item"));
+        QCOMPARE(Dialogs::last().text, QStringLiteral("14"));
+        QVERIFY(Dialogs::takePick(QStringLiteral("effect"), QString(), &answer));
+        QVERIFY(!answer);
+        answer = 3;
+        QVERIFY(Dialogs::takePick(QStringLiteral("effect"), QString(), &answer));
+        QVERIFY(!answer);
+        QCOMPARE(Dialogs::shown().size(), 5);
+    }
 };
 
 QEL_TEST_MAIN(tst_Dialogs)

@@ -279,13 +279,9 @@ private Q_SLOTS:
         p.widget.reload();
         QCOMPARE(listed(&p.widget), before);
         QCOMPARE(statuses(p.spy).last().text, QStringLiteral("Drop: 4 mobs em npc/, taxas e bloqueios carregados."));
-        QStringList offered;
-        p.widget.setSourceMobChooser([&](const QStringList& names, QWidget*) {
-            offered = names;
-            return QString();
-        });
-        button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click();
-        QCOMPARE(offered, (QStringList{"Alfa", "beta", "Gama", "quebrado"}));
+        button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click(); // the queue is empty: cancelled
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("choice"));
+        QCOMPARE(Dialogs::last().items, (QStringList{"Alfa", "beta", "Gama", "quebrado"}));
     }
 
     void selectingAMobShowsItsSlots()
@@ -419,26 +415,25 @@ private Q_SLOTS:
     {
         Page p;
         open(p);
-        int calls = 0;
-        const ItemCatalog* seen = nullptr;
-        int answer = 1000;
-        p.widget.setItemPicker([&](const ItemCatalog* c, QWidget*) {
-            ++calls;
-            seen = c;
-            return answer;
-        });
+        // The item pickers opened so far.
+        auto calls = [] {
+            int n = 0;
+            for (const Dialogs::Shown& shown : Dialogs::shown())
+                n += shown.kind == QStringLiteral("item") ? 1 : 0;
+            return n;
+        };
         // No row yet.
         button(&p.widget, QStringLiteral("Buscar item…"))->click();
         QCOMPARE(Dialogs::last().title, QStringLiteral("Slot"));
         QCOMPARE(Dialogs::last().text, QStringLiteral("Selecione uma linha na tabela de slots."));
-        QCOMPARE(calls, 0);
+        QCOMPARE(calls(), 0);
 
         select(&p.widget, QStringLiteral("Alfa"));
         QTableWidget* t = slotTable(&p.widget);
         t->setCurrentCell(5, 3);
+        Dialogs::queuePick(1000);
         button(&p.widget, QStringLiteral("Buscar item…"))->click();
-        QCOMPARE(calls, 1);
-        QCOMPARE(seen, &catalog);
+        QCOMPARE(calls(), 1);
         QCOMPARE(p.widget.dropModel().dropSlots[5].itemId, 1000);
         QCOMPARE(t->item(5, 1)->text(), QStringLiteral("1000"));
         QCOMPARE(t->item(5, 2)->text(), QStringLiteral("[1000] Espada_Longa"));
@@ -446,19 +441,19 @@ private Q_SLOTS:
 
         // A whole selected row wins over the current cell; a cancel changes nothing.
         t->selectRow(7);
-        answer = 0;
+        Dialogs::queuePickCancel();
         button(&p.widget, QStringLiteral("Buscar item…"))->click();
-        QCOMPARE(calls, 2);
+        QCOMPARE(calls(), 2);
         QCOMPARE(p.widget.dropModel().dropSlots[7].itemId, 0);
 
         // Without a catalogue the picker is not opened, even without a row.
         Page bare;
         open(bare, false);
-        bare.widget.setItemPicker([&](const ItemCatalog*, QWidget*) { return ++calls; });
+        Dialogs::queuePick(5);
         button(&bare.widget, QStringLiteral("Buscar item…"))->click();
         QCOMPARE(Dialogs::last().title, QStringLiteral("Itens"));
         QCOMPARE(Dialogs::last().text, QStringLiteral("Catalogo de itens nao carregado."));
-        QCOMPARE(calls, 2);
+        QCOMPARE(calls(), 2);
     }
 
     void clearSlot()
@@ -480,17 +475,13 @@ private Q_SLOTS:
     {
         Page p;
         open(p);
-        QStringList offered;
-        QString answer = QStringLiteral("beta");
-        p.widget.setSourceMobChooser([&](const QStringList& names, QWidget*) {
-            offered = names;
-            return answer;
-        });
+        Dialogs::queueChoice(QStringLiteral("beta"));
         select(&p.widget, QStringLiteral("Alfa"));
         p.widget.findChild<QLineEdit*>()->setText(QStringLiteral("gama")); // the offer is not filtered
         const QByteArray alfaBefore = TestFiles::read(npc(QStringLiteral("Alfa")));
         button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click();
-        QCOMPARE(offered, (QStringList{"Alfa", "beta", "Gama", "quebrado"}));
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("choice"));
+        QCOMPARE(Dialogs::last().items, (QStringList{"Alfa", "beta", "Gama", "quebrado"}));
         QCOMPARE(p.widget.dropModel().currentMobFile, QStringLiteral("Alfa"));
         QCOMPARE(p.widget.dropModel().dropSlots[1].itemId, 1000);
         QCOMPARE(p.widget.dropModel().dropSlots[0].itemId, 0);
@@ -506,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(alfa.mid(796), alfaBefore.mid(796));
 
         // A source that cannot be read: warning "Copiar", nothing changes, no status.
-        answer = QStringLiteral("quebrado");
+        Dialogs::queueChoice(QStringLiteral("quebrado"));
         const int before = int(p.spy.size());
         button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click();
         QCOMPARE(Dialogs::last().kind, QStringLiteral("warning"));
@@ -516,10 +507,10 @@ private Q_SLOTS:
         QCOMPARE(p.widget.dropModel().dropSlots[1].itemId, 1000);
 
         // Cancelled: nothing.
-        answer.clear();
         const int boxes = int(Dialogs::shown().size());
-        button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click();
-        QCOMPARE(Dialogs::shown().size(), boxes);
+        button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click(); // the queue is empty: cancelled
+        QCOMPARE(Dialogs::shown().size(), boxes + 1); // the question, and no box after it
+        QCOMPARE(Dialogs::last().kind, QStringLiteral("choice"));
     }
 
     // Copying with no mob loaded fills the table; the save is refused.
@@ -527,7 +518,7 @@ private Q_SLOTS:
     {
         Page p;
         open(p);
-        p.widget.setSourceMobChooser([](const QStringList&, QWidget*) { return QStringLiteral("beta"); });
+        Dialogs::queueChoice(QStringLiteral("beta"));
         button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click();
         QCOMPARE(slotTable(&p.widget)->item(1, 1)->text(), QStringLiteral("1000"));
         button(&p.widget, QStringLiteral("Salvar mob"))->click();
@@ -714,7 +705,7 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::last().text, QStringLiteral("Pasta GameServer nao configurada."));
         button(&p.widget, QStringLiteral("Salvar BlockDropItem.txt"))->click();
         QCOMPARE(Dialogs::last().text, QStringLiteral("Pasta GameServer nao configurada."));
-        p.widget.setSourceMobChooser([](const QStringList&, QWidget*) { return QStringLiteral("Alfa"); });
+        Dialogs::queueChoice(QStringLiteral("Alfa"));
         button(&p.widget, QStringLiteral("Copiar de outro mob…"))->click();
         QCOMPARE(Dialogs::last().text, QStringLiteral("Pasta GameServer nao configurada."));
         QVERIFY(QDir::setCurrent(before));
