@@ -120,6 +120,97 @@ void ServerManager::setupUI()
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
 
+    auto* sidebar = buildSidebar(central);
+
+    // Right column: the page stack over the general log.
+    auto* rightColumn = new QWidget(central);
+    auto* right = new QVBoxLayout(rightColumn);
+    right->setContentsMargins(0, 0, 0, 0);
+    mainLayout->addWidget(sidebar, 0);
+    mainLayout->addWidget(rightColumn, 1);
+    pageStack = new QStackedWidget(rightColumn);
+    right->addWidget(pageStack, 1);
+
+    // Every page is built now and reads its data now, but is placed in the
+    // window only when it is first shown: until then it waits under a hidden
+    // widget of its own, so that styling and laying out the pages nobody
+    // looks at yet does not delay the first painted window. The stack holds
+    // one frame per page, in page order, from the start. The servers page,
+    // shown first, is built in its frame.
+    for (int i = 0; i < kPageCount; ++i) {
+        auto* frame = new QWidget(pageStack);
+        auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
+        pageStack->addWidget(frame);
+    }
+    pageParking = std::make_unique<QWidget>();
+    QWidget* const parking = pageParking.get();
+
+    auto* serversPage = buildServersPage(pageStack->widget(0));
+
+    // The other pages, in the order they are built. They read their data
+    // now; the widgets of the pages that can wait are built when first shown.
+    const FirstShowBuilder::Deferral pagesWait;
+    accountPanel = new AccountPanel(parking);
+    accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
+
+    auto* clientPage = buildClientPage(parking);
+
+    gameToolsPanel = new GameToolsPanel(parking);
+    itemsUnifiedPage = new ItemsUnifiedPage(parking);
+    skillEditorPage = new SkillEditorPage(parking);
+    itemEditorPage = new ItemEditorPage(parking);
+    dockerPanel = new DockerPanel(parking);
+    settingsPage = new SettingsPage(parking);
+
+    QWidget* const pagesInOrder[kPageCount] = {serversPage,     accountPanel,   clientPage,
+                                               itemsUnifiedPage, gameToolsPanel, skillEditorPage,
+                                               itemEditorPage,   dockerPanel,    settingsPage};
+    for (int i = 0; i < kPageCount; ++i)
+        stackPages[i] = pagesInOrder[i];
+
+    right->addWidget(buildLogGroup(rightColumn), 0);
+
+    setCentralWidget(central);
+
+    // Connections: each exactly once, so each message makes one line.
+    for (ServerPanel* panel : {dataServerPanel, gameServerPanel, static_cast<ServerPanel*>(clientPanel)}) {
+        connect(panel, &ServerPanel::logMessage, this, &ServerManager::onLogMessage);
+        connect(panel, &ServerPanel::statusChanged, this, &ServerManager::onStatusChanged);
+    }
+    connect(accountPanel, &AccountPanel::logMessage, this,
+            [this](const QString& msg) { onLogMessage(QStringLiteral("Contas"), msg); });
+    connect(itemsUnifiedPage, &ItemsUnifiedPage::logMessage, this,
+            [this](const QString& msg) { onLogMessage(QStringLiteral("Itens"), msg); });
+    connect(gameToolsPanel, &GameToolsPanel::logMessage, this,
+            [this](const QString& msg) { onLogMessage(QStringLiteral("Eventos"), msg); });
+    connect(settingsPage, &SettingsPage::settingsApplied, this, &ServerManager::applySettings);
+    connect(settingsPage, &SettingsPage::editIpsRequested, this, &ServerManager::onEditIps);
+    connect(settingsPage, &SettingsPage::themeChanged, this, &ServerManager::onThemeChanged);
+
+    // A scan started ahead that no page took (the hub stops early when its
+    // catalogue cannot be read) is dropped: a later reload reads the disk.
+    NpcSpawnCatalog::dropScanAhead();
+    MobDropModel::dropScanAhead();
+
+    settingsPage->loadFromSettings();
+    itemsUnifiedPage->reload();
+
+    currentPage = 0;
+    pageStack->setCurrentIndex(0);
+    connect(pageStack, &QStackedWidget::currentChanged, this, &ServerManager::placePage);
+    placePage(0);
+    applyNavStyle();
+
+    // Qt styles every new widget at the next turn of the event loop even if
+    // it is never shown; the pages that wait are styled when they are shown.
+    // One pass over the queue for all of them: a widget that is shown is
+    // styled by its showing anyway, so the visible page loses nothing.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+}
+
+QFrame* ServerManager::buildSidebar(QWidget* central)
+{
     // Sidebar: its background and border come from the application sheet
     // ("Sidebar"), dark in the dark mode and light in the light mode, so the
     // sidebar buttons of either mode are readable on it.
@@ -166,36 +257,19 @@ void ServerManager::setupUI()
     version->setStyleSheet(QStringLiteral("color: #666; font-size: 10px; padding: 8px;"));
     side->addWidget(version);
 
-    // Right column: the page stack over the general log.
-    auto* rightColumn = new QWidget(central);
-    auto* right = new QVBoxLayout(rightColumn);
-    right->setContentsMargins(0, 0, 0, 0);
-    mainLayout->addWidget(sidebar, 0);
-    mainLayout->addWidget(rightColumn, 1);
-    pageStack = new QStackedWidget(rightColumn);
-    right->addWidget(pageStack, 1);
+    for (int i = 0; i < 9; ++i)
+        connect(*navs[i], &QPushButton::clicked, this, [this, i] { selectPage(i); });
+    return sidebar;
+}
 
-    // Every page is built now and reads its data now, but is placed in the
-    // window only when it is first shown: until then it waits under a hidden
-    // widget of its own, so that styling and laying out the pages nobody
-    // looks at yet does not delay the first painted window. The stack holds
-    // one frame per page, in page order, from the start. The servers page,
-    // shown first, is built in its frame.
-    for (int i = 0; i < kPageCount; ++i) {
-        auto* frame = new QWidget(pageStack);
-        auto* frameLayout = new QVBoxLayout(frame);
-        frameLayout->setContentsMargins(0, 0, 0, 0);
-        pageStack->addWidget(frame);
-    }
-    pageParking = std::make_unique<QWidget>();
-    QWidget* const parking = pageParking.get();
-
+QWidget* ServerManager::buildServersPage(QWidget* frame)
+{
     // Servers page. Where the page is wide enough for both, the two cards
     // stand side by side: one above the other they need more height than the
     // window has, and their logs would show a handful of lines. Otherwise
     // the DataServer card is above the GameServer card, and they scroll below
     // the page's title and buttons: each card keeps what its contents need.
-    auto* serversPage = new QWidget(pageStack->widget(0));
+    auto* serversPage = new QWidget(frame);
     auto* serversLayout = new QVBoxLayout(serversPage);
     serversLayout->setContentsMargins(20, 20, 20, 12);
     addPageHeading(serversLayout, serversPage, QStringLiteral("Servidores"),
@@ -236,12 +310,15 @@ void ServerManager::setupUI()
     serversView = serversScroll->viewport();
     serversView->installEventFilter(this);
 
-    // The other pages, in the order they are built. They read their data
-    // now; the widgets of the pages that can wait are built when first shown.
-    const FirstShowBuilder::Deferral pagesWait;
-    accountPanel = new AccountPanel(parking);
-    accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
+    connect(startAll, &QPushButton::clicked, this, &ServerManager::onStartAll);
+    connect(stopAll, &QPushButton::clicked, this, &ServerManager::onStopAll);
+    connect(editIps, &QPushButton::clicked, this, &ServerManager::onEditIps);
+    connect(rescan, &QPushButton::clicked, this, &ServerManager::onRescan);
+    return serversPage;
+}
 
+QWidget* ServerManager::buildClientPage(QWidget* parking)
+{
     // Client page around the client card; the card scrolls at the minimum size.
     auto* clientPage = new QWidget(parking);
     auto* clientLayout = new QVBoxLayout(clientPage);
@@ -259,20 +336,11 @@ void ServerManager::setupUI()
     clientPanel = new ClientPanel(clientContent);
     clientContentLayout->addWidget(clientPanel);
     clientContentLayout->addStretch(1);
+    return clientPage;
+}
 
-    gameToolsPanel = new GameToolsPanel(parking);
-    itemsUnifiedPage = new ItemsUnifiedPage(parking);
-    skillEditorPage = new SkillEditorPage(parking);
-    itemEditorPage = new ItemEditorPage(parking);
-    dockerPanel = new DockerPanel(parking);
-    settingsPage = new SettingsPage(parking);
-
-    QWidget* const pagesInOrder[kPageCount] = {serversPage,     accountPanel,   clientPage,
-                                               itemsUnifiedPage, gameToolsPanel, skillEditorPage,
-                                               itemEditorPage,   dockerPanel,    settingsPage};
-    for (int i = 0; i < kPageCount; ++i)
-        stackPages[i] = pagesInOrder[i];
-
+QGroupBox* ServerManager::buildLogGroup(QWidget* rightColumn)
+{
     // General log.
     auto* logGroup = new QGroupBox(QStringLiteral("Log geral"), rightColumn);
     auto* logLayout = new QVBoxLayout(logGroup);
@@ -297,28 +365,7 @@ void ServerManager::setupUI()
     logRow->addStretch(1);
     logRow->addWidget(clearLog);
     logLayout->addLayout(logRow);
-    right->addWidget(logGroup, 0);
 
-    setCentralWidget(central);
-
-    // Connections: each exactly once, so each message makes one line.
-    for (ServerPanel* panel : {dataServerPanel, gameServerPanel, static_cast<ServerPanel*>(clientPanel)}) {
-        connect(panel, &ServerPanel::logMessage, this, &ServerManager::onLogMessage);
-        connect(panel, &ServerPanel::statusChanged, this, &ServerManager::onStatusChanged);
-    }
-    connect(accountPanel, &AccountPanel::logMessage, this,
-            [this](const QString& msg) { onLogMessage(QStringLiteral("Contas"), msg); });
-    connect(itemsUnifiedPage, &ItemsUnifiedPage::logMessage, this,
-            [this](const QString& msg) { onLogMessage(QStringLiteral("Itens"), msg); });
-    connect(gameToolsPanel, &GameToolsPanel::logMessage, this,
-            [this](const QString& msg) { onLogMessage(QStringLiteral("Eventos"), msg); });
-    connect(settingsPage, &SettingsPage::settingsApplied, this, &ServerManager::applySettings);
-    connect(settingsPage, &SettingsPage::editIpsRequested, this, &ServerManager::onEditIps);
-    connect(settingsPage, &SettingsPage::themeChanged, this, &ServerManager::onThemeChanged);
-    connect(startAll, &QPushButton::clicked, this, &ServerManager::onStartAll);
-    connect(stopAll, &QPushButton::clicked, this, &ServerManager::onStopAll);
-    connect(editIps, &QPushButton::clicked, this, &ServerManager::onEditIps);
-    connect(rescan, &QPushButton::clicked, this, &ServerManager::onRescan);
     connect(clearLog, &QPushButton::clicked, logView, &QTextEdit::clear);
     // Following the newest line also across resizes: a lower view keeps its
     // top line, which would leave the newest ones below the fold.
@@ -326,28 +373,7 @@ void ServerManager::setupUI()
         if (autoScrollCheck->isChecked())
             logView->verticalScrollBar()->setValue(maximum);
     });
-    for (int i = 0; i < 9; ++i)
-        connect(*navs[i], &QPushButton::clicked, this, [this, i] { selectPage(i); });
-
-    // A scan started ahead that no page took (the hub stops early when its
-    // catalogue cannot be read) is dropped: a later reload reads the disk.
-    NpcSpawnCatalog::dropScanAhead();
-    MobDropModel::dropScanAhead();
-
-    settingsPage->loadFromSettings();
-    itemsUnifiedPage->reload();
-
-    currentPage = 0;
-    pageStack->setCurrentIndex(0);
-    connect(pageStack, &QStackedWidget::currentChanged, this, &ServerManager::placePage);
-    placePage(0);
-    applyNavStyle();
-
-    // Qt styles every new widget at the next turn of the event loop even if
-    // it is never shown; the pages that wait are styled when they are shown.
-    // One pass over the queue for all of them: a widget that is shown is
-    // styled by its showing anyway, so the visible page loses nothing.
-    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+    return logGroup;
 }
 
 void ServerManager::placePage(int index)

@@ -13,6 +13,8 @@ class GameToolsPanel;
 class ItemEditorPage;
 class ItemsUnifiedPage;
 class QCheckBox;
+class QFrame;
+class QGroupBox;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
@@ -77,6 +79,11 @@ private:
     void loadSettingsToPanels();
     void applyNavStyle();
     void setupUI();
+    // The parts of the window, each with its wiring.
+    QFrame* buildSidebar(QWidget* central);
+    QWidget* buildServersPage(QWidget* frame);
+    QWidget* buildClientPage(QWidget* parking);
+    QGroupBox* buildLogGroup(QWidget* rightColumn);
     void quitWhenServersEnded();
     // Puts the page of `index` into its frame of the stack, once.
     void placePage(int index);

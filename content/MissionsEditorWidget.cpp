@@ -54,6 +54,18 @@ const char kGroupStyle[] =
 const QString kCountStyle = StatusLine::styleSheet(StatusLine::Kind::Plain, QStringLiteral("font-size:12px;"));
 const QString kErrorStyle = StatusLine::styleSheet(StatusLine::Kind::Error, QStringLiteral("font-size:12px;"));
 
+QPushButton* secondaryButton(QPushButton* b)
+{
+    b->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
+    return b;
+}
+
+QPushButton* primaryButton(QPushButton* b)
+{
+    b->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::Dark));
+    return b;
+}
+
 QString className(int n)
 {
     switch (n) {
@@ -145,18 +157,15 @@ void MissionsEditorWidget::setupUi()
     countLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     countLabel->setStyleSheet(kCountStyle);
 
-    auto secondary = [](QPushButton* b) {
-        b->setStyleSheet(QelTheme::secondaryButtonStyle(QelTheme::Dark));
-        return b;
-    };
-    auto primary = [](QPushButton* b) {
-        b->setStyleSheet(QelTheme::primaryButtonStyle(QelTheme::Dark));
-        return b;
-    };
-
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     layout->addWidget(splitter, 1);
+    buildListPane(splitter);
+    buildFormPane(splitter);
+    layout->addLayout(buildButtonRow());
+}
 
+void MissionsEditorWidget::buildListPane(QSplitter* splitter)
+{
     // Left: the missions, and under them the monsters of the selected one;
     // right: its fields and free items. So the free-item table has the
     // height of the page beside the list even in the smallest window.
@@ -187,6 +196,13 @@ void MissionsEditorWidget::setupUi()
     missionList->setMinimumHeight(150);
     listLayout->addWidget(missionList, 1);
 
+    listLayout->addWidget(buildMobGroup(listPane));
+
+    connect(missionList, &QTableWidget::itemSelectionChanged, this, &MissionsEditorWidget::onSelectionChanged);
+}
+
+QWidget* MissionsEditorWidget::buildMobGroup(QWidget* listPane)
+{
     auto* mobGroup = new QGroupBox(QStringLiteral("Monstros a eliminar"), listPane);
     mobGroup->setStyleSheet(QLatin1String(kGroupStyle));
     auto* mobLayout = new QVBoxLayout(mobGroup);
@@ -204,14 +220,22 @@ void MissionsEditorWidget::setupUi()
     mobTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     mobLayout->addWidget(mobTable);
     auto* mobButtons = new QHBoxLayout;
-    auto* addMob = secondary(new QPushButton(QStringLiteral("Adicionar monstro"), mobGroup));
-    auto* removeMob = secondary(new QPushButton(QStringLiteral("Remover"), mobGroup));
+    auto* addMob = secondaryButton(new QPushButton(QStringLiteral("Adicionar monstro"), mobGroup));
+    auto* removeMob = secondaryButton(new QPushButton(QStringLiteral("Remover"), mobGroup));
     mobButtons->addWidget(addMob);
     mobButtons->addWidget(removeMob);
     mobButtons->addStretch(1);
     mobLayout->addLayout(mobButtons);
-    listLayout->addWidget(mobGroup);
 
+
+    connect(addMob, &QPushButton::clicked, this, &MissionsEditorWidget::onAddMob);
+    connect(removeMob, &QPushButton::clicked, this, &MissionsEditorWidget::onRemoveMob);
+    connect(mobTable, &QTableWidget::cellChanged, this, &MissionsEditorWidget::onMobCellChanged);
+    return mobGroup;
+}
+
+void MissionsEditorWidget::buildFormPane(QSplitter* splitter)
+{
     // The form scrolls when the page is shorter than its rows.
     auto* scroll = new QScrollArea(splitter);
     scroll->setWidgetResizable(true);
@@ -234,6 +258,12 @@ void MissionsEditorWidget::setupUi()
     formLayout->setContentsMargins(4, 0, 0, 0);
     formLayout->setSpacing(6);
 
+    formLayout->addLayout(buildFieldGrid(form));
+    formLayout->addWidget(buildFreeItemGroup(form), 1);
+}
+
+QGridLayout* MissionsEditorWidget::buildFieldGrid(QWidget* form)
+{
     // The fields two by two, captions in the first and third column.
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(8);
@@ -292,8 +322,20 @@ void MissionsEditorWidget::setupUi()
             fields->addWidget(*edit, 3, gold ? 1 : 3);
         }
     }
-    formLayout->addLayout(fields);
 
+    for (QSpinBox* spin : {idSpin, minLevelSpin, maxLevelSpin})
+        connect(spin, &QSpinBox::valueChanged, this, &MissionsEditorWidget::onFieldEdited);
+    connect(nameEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
+    connect(goldEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
+    connect(expEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
+    connect(goldEdit, &QLineEdit::editingFinished, this, &MissionsEditorWidget::onRewardEditFinished);
+    connect(expEdit, &QLineEdit::editingFinished, this, &MissionsEditorWidget::onRewardEditFinished);
+    connect(classCombo, &QComboBox::currentIndexChanged, this, &MissionsEditorWidget::onFieldEdited);
+    return fields;
+}
+
+QGroupBox* MissionsEditorWidget::buildFreeItemGroup(QWidget* form)
+{
     auto* freeGroup = new QGroupBox(QStringLiteral("Itens free (recompensa)"), form);
     freeGroup->setStyleSheet(QLatin1String(kGroupStyle));
     auto* freeLayout = new QVBoxLayout(freeGroup);
@@ -323,10 +365,10 @@ void MissionsEditorWidget::setupUi()
     freeLayout->addWidget(freeItemTable, 1);
     // One row of buttons when the form is wide enough, else two short
     // rows, so the form stays narrow beside the list.
-    auto* pickItem = primary(new QPushButton(QStringLiteral("Buscar item…"), freeGroup));
-    auto* pickEffect = secondary(new QPushButton(QStringLiteral("Escolher bonus…"), freeGroup));
-    auto* addFree = secondary(new QPushButton(QStringLiteral("Adicionar"), freeGroup));
-    auto* removeFree = secondary(new QPushButton(QStringLiteral("Remover"), freeGroup));
+    auto* pickItem = primaryButton(new QPushButton(QStringLiteral("Buscar item…"), freeGroup));
+    auto* pickEffect = secondaryButton(new QPushButton(QStringLiteral("Escolher bonus…"), freeGroup));
+    auto* addFree = secondaryButton(new QPushButton(QStringLiteral("Adicionar"), freeGroup));
+    auto* removeFree = secondaryButton(new QPushButton(QStringLiteral("Remover"), freeGroup));
     freeButtons = {pickItem, pickEffect, addFree, removeFree};
     freeButtonGrid = new QGridLayout;
     freeButtonGrid->setHorizontalSpacing(6);
@@ -335,12 +377,21 @@ void MissionsEditorWidget::setupUi()
     arrangeFreeButtons(false);
     form->installEventFilter(this);
     missionForm = form;
-    formLayout->addWidget(freeGroup, 1);
 
+    connect(addFree, &QPushButton::clicked, this, &MissionsEditorWidget::onAddFreeItem);
+    connect(removeFree, &QPushButton::clicked, this, &MissionsEditorWidget::onRemoveFreeItem);
+    connect(pickItem, &QPushButton::clicked, this, &MissionsEditorWidget::onPickFreeItem);
+    connect(pickEffect, &QPushButton::clicked, this, &MissionsEditorWidget::onPickFreeEffect);
+    connect(freeItemTable, &QTableWidget::cellChanged, this, &MissionsEditorWidget::onFreeItemCellChanged);
+    return freeGroup;
+}
+
+QHBoxLayout* MissionsEditorWidget::buildButtonRow()
+{
     auto* buttons = new QHBoxLayout;
-    auto* add = secondary(new QPushButton(QStringLiteral("Nova missao"), this));
-    auto* remove = secondary(new QPushButton(QStringLiteral("Remover missao"), this));
-    auto* save = primary(new QPushButton(QStringLiteral("Salvar Missions.xml"), this));
+    auto* add = secondaryButton(new QPushButton(QStringLiteral("Nova missao"), this));
+    auto* remove = secondaryButton(new QPushButton(QStringLiteral("Remover missao"), this));
+    auto* save = primaryButton(new QPushButton(QStringLiteral("Salvar Missions.xml"), this));
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addSpacing(12);
@@ -349,28 +400,12 @@ void MissionsEditorWidget::setupUi()
     countLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buttons->addWidget(countLabel, 1);
     buttons->addWidget(save);
-    layout->addLayout(buttons);
 
-    connect(missionList, &QTableWidget::itemSelectionChanged, this, &MissionsEditorWidget::onSelectionChanged);
+
     connect(add, &QPushButton::clicked, this, &MissionsEditorWidget::onAdd);
     connect(remove, &QPushButton::clicked, this, &MissionsEditorWidget::onRemove);
     connect(save, &QPushButton::clicked, this, &MissionsEditorWidget::onSave);
-    connect(addMob, &QPushButton::clicked, this, &MissionsEditorWidget::onAddMob);
-    connect(removeMob, &QPushButton::clicked, this, &MissionsEditorWidget::onRemoveMob);
-    connect(addFree, &QPushButton::clicked, this, &MissionsEditorWidget::onAddFreeItem);
-    connect(removeFree, &QPushButton::clicked, this, &MissionsEditorWidget::onRemoveFreeItem);
-    connect(pickItem, &QPushButton::clicked, this, &MissionsEditorWidget::onPickFreeItem);
-    connect(pickEffect, &QPushButton::clicked, this, &MissionsEditorWidget::onPickFreeEffect);
-    connect(freeItemTable, &QTableWidget::cellChanged, this, &MissionsEditorWidget::onFreeItemCellChanged);
-    connect(mobTable, &QTableWidget::cellChanged, this, &MissionsEditorWidget::onMobCellChanged);
-    for (QSpinBox* spin : {idSpin, minLevelSpin, maxLevelSpin})
-        connect(spin, &QSpinBox::valueChanged, this, &MissionsEditorWidget::onFieldEdited);
-    connect(nameEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
-    connect(goldEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
-    connect(expEdit, &QLineEdit::textEdited, this, &MissionsEditorWidget::onFieldEdited);
-    connect(goldEdit, &QLineEdit::editingFinished, this, &MissionsEditorWidget::onRewardEditFinished);
-    connect(expEdit, &QLineEdit::editingFinished, this, &MissionsEditorWidget::onRewardEditFinished);
-    connect(classCombo, &QComboBox::currentIndexChanged, this, &MissionsEditorWidget::onFieldEdited);
+    return buttons;
 }
 
 void MissionsEditorWidget::setCatalog(ItemCatalog* c)

@@ -13,10 +13,13 @@ class FirstShowBuilder;
 class ItemCatalog;
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QPushButton;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QSplitter;
 class QTableWidget;
 
 // Section "Missoes diarias" of the events hub: the missions of
@@ -66,6 +69,13 @@ private Q_SLOTS:
 
 private:
     void setupUi();
+    // The parts of the page, each with its wiring.
+    void buildListPane(QSplitter* splitter);
+    QWidget* buildMobGroup(QWidget* listPane);
+    void buildFormPane(QSplitter* splitter);
+    QGridLayout* buildFieldGrid(QWidget* form);
+    QGroupBox* buildFreeItemGroup(QWidget* form);
+    QHBoxLayout* buildButtonRow();
     void rebuildList();
     void updateListRow(int row);
     void loadSelectedToForm();

@@ -141,14 +141,42 @@ NpcEventEditorWidget::NpcEventEditorWidget(QWidget* parent)
 
 void NpcEventEditorWidget::setupUi()
 {
-    const QString primary = QelTheme::primaryButtonStyle(QelTheme::Dark);
-    const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
-
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
+    layout->addWidget(buildBlockCard());
 
-    // Left card: the blocks.
+    // Right: the block's form in a scroll area.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget(scroll->viewport());
+    form->setObjectName(QStringLiteral("NpcEventForm"));
+    form->setStyleSheet(QStringLiteral("QWidget#NpcEventForm { background: transparent; }"));
+    // In place before it is filled: moving a filled form styles it again.
+    scroll->setWidget(form);
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(4, 0, 8, 8);
+    formLayout->setSpacing(12);
+
+    infoLabel = new QLabel(form);
+    infoLabel->setObjectName(QStringLiteral("blockInfo"));
+    infoLabel->setWordWrap(true);
+    infoLabel->setStyleSheet(QLatin1String(kHintStyle));
+    formLayout->addWidget(infoLabel);
+
+    formLayout->addWidget(buildMapGroup(form));
+    formLayout->addWidget(buildRequiredGroup(form));
+    formLayout->addWidget(buildRewardGroup(form), 1);
+    formLayout->addWidget(buildSpeechGroup(form));
+
+    layout->addWidget(scroll, 1);
+}
+
+// Left card: the blocks.
+QWidget* NpcEventEditorWidget::buildBlockCard()
+{
+    const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("Card"));
     card->setStyleSheet(QelTheme::cardStyle(QelTheme::Dark));
@@ -178,27 +206,16 @@ void NpcEventEditorWidget::setupUi()
     blockButtons->addWidget(removeBlock);
     blockButtons->addStretch(1);
     cardLayout->addLayout(blockButtons);
-    layout->addWidget(card);
 
-    // Right: the block's form in a scroll area.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* form = new QWidget(scroll->viewport());
-    form->setObjectName(QStringLiteral("NpcEventForm"));
-    form->setStyleSheet(QStringLiteral("QWidget#NpcEventForm { background: transparent; }"));
-    // In place before it is filled: moving a filled form styles it again.
-    scroll->setWidget(form);
-    auto* formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(4, 0, 8, 8);
-    formLayout->setSpacing(12);
+    connect(blockList, &QListWidget::currentRowChanged, this, &NpcEventEditorWidget::onBlockChanged);
+    connect(addBlock, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddBlock);
+    connect(removeBlock, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveBlock);
+    return card;
+}
 
-    infoLabel = new QLabel(form);
-    infoLabel->setObjectName(QStringLiteral("blockInfo"));
-    infoLabel->setWordWrap(true);
-    infoLabel->setStyleSheet(QLatin1String(kHintStyle));
-    formLayout->addWidget(infoLabel);
-
+QWidget* NpcEventEditorWidget::buildMapGroup(QWidget* form)
+{
+    const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
     auto* mapGroup = new QGroupBox(QStringLiteral("Onde fica no mapa"), form);
     auto* mapLayout = groupLayout(mapGroup);
     positionLabel = new QLabel(QStringLiteral("Selecione uma etapa na lista."), mapGroup);
@@ -220,8 +237,15 @@ void NpcEventEditorWidget::setupUi()
     xyRow->addWidget(savePositionButton);
     xyRow->addStretch(1);
     mapLayout->addLayout(xyRow);
-    formLayout->addWidget(mapGroup);
 
+    connect(savePositionButton, &QPushButton::clicked, this, &NpcEventEditorWidget::onSaveSpawnPos);
+    return mapGroup;
+}
+
+QWidget* NpcEventEditorWidget::buildRequiredGroup(QWidget* form)
+{
+    const QString primary = QelTheme::primaryButtonStyle(QelTheme::Dark);
+    const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
     auto* requiredGroup = new QGroupBox(QStringLiteral("O que o jogador entrega"), form);
     auto* requiredLayout = groupLayout(requiredGroup);
     requiredTable = makeTable({QStringLiteral("ID"), QStringLiteral("Item"), QStringLiteral("Qtd")}, requiredGroup);
@@ -252,8 +276,20 @@ void NpcEventEditorWidget::setupUi()
     goldRow->addWidget(goldSpin);
     goldRow->addStretch(1);
     requiredLayout->addLayout(goldRow);
-    formLayout->addWidget(requiredGroup);
 
+    connect(pickRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onPickRequiredItem);
+    connect(searchEdit, &QLineEdit::returnPressed, this, &NpcEventEditorWidget::onPickRequiredItem);
+    connect(addRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddRequired);
+    connect(removeRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveRequired);
+    connect(requiredTable, &QTableWidget::cellChanged, this, &NpcEventEditorWidget::onRequiredCellChanged);
+    connect(goldSpin, &QSpinBox::valueChanged, this, &NpcEventEditorWidget::saveUiToCurrentBlock);
+    return requiredGroup;
+}
+
+QWidget* NpcEventEditorWidget::buildRewardGroup(QWidget* form)
+{
+    const QString primary = QelTheme::primaryButtonStyle(QelTheme::Dark);
+    const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
     auto* rewardGroup = new QGroupBox(QStringLiteral("O que o jogador recebe (roleta)"), form);
     auto* rewardLayout = groupLayout(rewardGroup);
     auto* rateHint = new QLabel(QStringLiteral("Rate define a faixa da roleta (ex.: 100 ≈ 33%, 200 ≈ 33%, 300 ≈ 34%). "
@@ -287,8 +323,20 @@ void NpcEventEditorWidget::setupUi()
     rewardButtons->addStretch();
     rewardButtons->addWidget(showEffects);
     rewardLayout->addLayout(rewardButtons);
-    formLayout->addWidget(rewardGroup, 1);
 
+    connect(pickReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onPickRewardItem);
+    connect(addReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddReward);
+    connect(removeReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveReward);
+    connect(rewardTable, &QTableWidget::cellChanged, this, &NpcEventEditorWidget::onRewardCellChanged);
+    connect(showEffects, &QCheckBox::toggled, this, [this](bool checked) {
+        for (int c = RewEf1; c <= RewV3; ++c)
+            rewardTable->setColumnHidden(c, !checked);
+    });
+    return rewardGroup;
+}
+
+QWidget* NpcEventEditorWidget::buildSpeechGroup(QWidget* form)
+{
     auto* speechGroup = new QGroupBox(QStringLiteral("Fala do NPC apos a troca"), form);
     auto* speechLayout = groupLayout(speechGroup);
     speechEdit = new QTextEdit(speechGroup);
@@ -297,29 +345,9 @@ void NpcEventEditorWidget::setupUi()
     speechEdit->setPlaceholderText(QStringLiteral("Mensagem que o NPC diz depois da troca…"));
     QelTheme::styleTextArea(speechEdit);
     speechLayout->addWidget(speechEdit);
-    formLayout->addWidget(speechGroup);
 
-    layout->addWidget(scroll, 1);
-
-    connect(blockList, &QListWidget::currentRowChanged, this, &NpcEventEditorWidget::onBlockChanged);
-    connect(addBlock, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddBlock);
-    connect(removeBlock, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveBlock);
-    connect(pickRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onPickRequiredItem);
-    connect(searchEdit, &QLineEdit::returnPressed, this, &NpcEventEditorWidget::onPickRequiredItem);
-    connect(addRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddRequired);
-    connect(removeRequired, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveRequired);
-    connect(pickReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onPickRewardItem);
-    connect(addReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onAddReward);
-    connect(removeReward, &QPushButton::clicked, this, &NpcEventEditorWidget::onRemoveReward);
-    connect(requiredTable, &QTableWidget::cellChanged, this, &NpcEventEditorWidget::onRequiredCellChanged);
-    connect(rewardTable, &QTableWidget::cellChanged, this, &NpcEventEditorWidget::onRewardCellChanged);
-    connect(goldSpin, &QSpinBox::valueChanged, this, &NpcEventEditorWidget::saveUiToCurrentBlock);
     connect(speechEdit, &QTextEdit::textChanged, this, &NpcEventEditorWidget::saveUiToCurrentBlock);
-    connect(savePositionButton, &QPushButton::clicked, this, &NpcEventEditorWidget::onSaveSpawnPos);
-    connect(showEffects, &QCheckBox::toggled, this, [this](bool checked) {
-        for (int c = RewEf1; c <= RewV3; ++c)
-            rewardTable->setColumnHidden(c, !checked);
-    });
+    return speechGroup;
 }
 
 // ------------------------------------------------------------------ feeding

@@ -82,6 +82,12 @@ Q_SIGNALS:
 
 private:
     void setupUi();
+    // The parts of the page, each with its wiring.
+    QWidget* buildBlockCard();
+    QWidget* buildMapGroup(QWidget* form);
+    QWidget* buildRequiredGroup(QWidget* form);
+    QWidget* buildRewardGroup(QWidget* form);
+    QWidget* buildSpeechGroup(QWidget* form);
     bool hasCurrentBlock() const;
     // Selects a row of the block list without it counting as a change of block.
     void highlightRow(int row);

@@ -1,7 +1,11 @@
 #include "ItemCatalog.h"
 
 #include <QStringView>
+#include <QThread>
 #include <QVarLengthArray>
+
+#include <future>
+#include <vector>
 
 #include "DecimalText.h"
 #include "ItemCatalogCache.h"
@@ -15,6 +19,8 @@ namespace {
 constexpr int kMaxEffects = 12;
 constexpr int kMinTokens = 9;
 constexpr int kFirstEffectToken = 9;
+// Lines of the item list per run parsed on a thread of its own.
+constexpr qsizetype kLinesPerParallelRun = 8192;
 
 int toInt32(QStringView text)
 {
@@ -93,11 +99,42 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
     // One decode for the whole file; lines are then cut as views. LF, CR LF
     // and a lone CR all end a line.
     const QString text = TextLines::decode(files.csv);
-    for (const QStringView raw : TextLines::split(QStringView(text))) {
-        const QStringView line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        parseLine(line);
+    const QList<QStringView> lines = TextLines::split(QStringView(text));
+    auto parseRange = [](ItemCatalog* into, const QList<QStringView>& all, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QStringView line = all.at(i).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            into->parseLine(line);
+        }
+    };
+    // A long list is cut into runs of lines parsed side by side, each into
+    // a catalogue of its own, and the runs joined in file order.
+    const qsizetype parts =
+        lines.size() < kLinesPerParallelRun
+            ? 1
+            : qBound(qsizetype(1), lines.size() / kLinesPerParallelRun, qsizetype(qMax(1, QThread::idealThreadCount())));
+    if (parts <= 1) {
+        parseRange(this, lines, 0, lines.size());
+    } else {
+        std::vector<ItemCatalog> runs(size_t(parts - 1));
+        std::vector<std::future<void>> pending;
+        const qsizetype step = (lines.size() + parts - 1) / parts;
+        for (qsizetype p = 1; p < parts; ++p) {
+            ItemCatalog& run = runs[size_t(p - 1)];
+            run.registry = registry;
+            run.nameLookup = nameLookup;
+            const qsizetype from = p * step;
+            const qsizetype to = qMin(lines.size(), from + step);
+            pending.push_back(std::async(std::launch::async, [&run, &lines, from, to, parseRange] {
+                parseRange(&run, lines, from, to);
+            }));
+        }
+        parseRange(this, lines, 0, qMin(lines.size(), step));
+        for (size_t p = 0; p < pending.size(); ++p) {
+            pending[p].get();
+            items.append(runs[p].items);
+        }
     }
 
     nameLookup.clear();

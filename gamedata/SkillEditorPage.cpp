@@ -220,7 +220,33 @@ void SkillEditorPage::setupUI()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(buildToolbar());
 
+    pathLabel = new ElidedLabel(this);
+    pathLabel->setObjectName(QStringLiteral("pathLabel"));
+    pathLabel->setStyleSheet(QStringLiteral("color:#888;font-size:11px;"));
+    layout->addWidget(pathLabel);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    buildTable(splitter);
+    buildForm(splitter);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({1000, 1000}); // halves, as far as each pane's minimum allows
+    layout->addWidget(splitter, 1);
+
+    statusLabel = new QLabel(QStringLiteral("Pronto — Abra um skilldata.csv para comecar"), this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setTextFormat(Qt::PlainText);
+    statusLabel->setWordWrap(true);
+    statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLabel->setStyleSheet(QString::fromLatin1(kStatusNeutral));
+    layout->addWidget(statusLabel);
+}
+
+QHBoxLayout* SkillEditorPage::buildToolbar()
+{
     // Toolbar.
     auto* toolbar = new QHBoxLayout;
     openButton = new QPushButton(QStringLiteral("Abrir skilldata.csv"), this);
@@ -239,16 +265,17 @@ void SkillEditorPage::setupUI()
     toolbar->addWidget(exportButton);
     toolbar->addWidget(addButton);
     toolbar->addWidget(removeButton);
-    layout->addLayout(toolbar);
 
-    pathLabel = new ElidedLabel(this);
-    pathLabel->setObjectName(QStringLiteral("pathLabel"));
-    pathLabel->setStyleSheet(QStringLiteral("color:#888;font-size:11px;"));
-    layout->addWidget(pathLabel);
+    connect(openButton, &QPushButton::clicked, this, &SkillEditorPage::onOpen);
+    connect(saveButton, &QPushButton::clicked, this, &SkillEditorPage::onSave);
+    connect(exportButton, &QPushButton::clicked, this, &SkillEditorPage::onExportBin);
+    connect(addButton, &QPushButton::clicked, this, &SkillEditorPage::onAddSkill);
+    connect(removeButton, &QPushButton::clicked, this, &SkillEditorPage::onDeleteSkill);
+    return toolbar;
+}
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setChildrenCollapsible(false);
-
+void SkillEditorPage::buildTable(QSplitter* splitter)
+{
     // Table.
     table = new QTableWidget(0, ColumnCount, splitter);
     table->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("SP"), QStringLiteral("Nome"),
@@ -277,6 +304,15 @@ void SkillEditorPage::setupUI()
                            + 2 * table->frameWidth() + 4);
     splitter->addWidget(table);
 
+    connect(table, &QTableWidget::cellChanged, this, &SkillEditorPage::onCellChanged);
+    connect(table, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!updating && isInList(row))
+            loadSkillIntoForm(row);
+    });
+}
+
+void SkillEditorPage::buildForm(QSplitter* splitter)
+{
     // Form.
     auto* scroll = new QScrollArea(splitter);
     formScroll = scroll;
@@ -285,6 +321,37 @@ void SkillEditorPage::setupUI()
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(4, 4, 4, 4);
 
+    formLayout->addLayout(buildIdentityGrid(form));
+    formLayout->addWidget(buildCostGroup(form));
+    formLayout->addWidget(buildEffectGroup(form));
+    formLayout->addWidget(buildAttributeGroup(form));
+
+    formLayout->addWidget(new QLabel(QStringLiteral("<b>Descricao:</b>"), form));
+    descEdit = new QTextEdit(form);
+    descEdit->setAcceptRichText(false);
+    descEdit->setMaximumHeight(100);
+    descEdit->setPlaceholderText(QStringLiteral("Descricao da skill (para o cliente). Use &cRRGGBB para cores.\n"
+                                                "Ex: &cFF4444Dano de Fogo &c- Causa dano ao longo do tempo."));
+    QelTheme::styleTextArea(descEdit);
+    formLayout->addWidget(descEdit);
+
+    applyButton = new QPushButton(QStringLiteral("Aplicar Alteracoes ao Item Selecionado"), form);
+    applyButton->setStyleSheet(QStringLiteral("background:#2d5a2d;color:#fff;padding:6px;"));
+    formLayout->addWidget(applyButton);
+    formLayout->addStretch(1);
+
+    scroll->setWidget(form);
+    // The scroll area's own background shows through, in either theme.
+    form->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    splitter->addWidget(scroll);
+
+    connect(descEdit, &QTextEdit::textChanged, this, &SkillEditorPage::onDescChanged);
+    connect(applyButton, &QPushButton::clicked, this, [this] { saveFormToSkill(currentIndex); });
+}
+
+QGridLayout* SkillEditorPage::buildIdentityGrid(QWidget* form)
+{
     auto* identity = new QGridLayout;
     auto* idLabel = hintLabel(QStringLiteral("ID:"), QStringLiteral("Numero que identifica a skill no jogo"), form);
     idLabel->setStyleSheet(QStringLiteral("font-weight:bold;"));
@@ -298,8 +365,11 @@ void SkillEditorPage::setupUI()
     identity->addWidget(nameEdit, 1, 1);
     identity->setColumnStretch(1, 1);
     identity->setContentsMargins(0, 0, 0, 0);
-    formLayout->addLayout(identity);
+    return identity;
+}
 
+QGroupBox* SkillEditorPage::buildCostGroup(QWidget* form)
+{
     auto* costBox = new QGroupBox(QStringLiteral("Custo e Uso"), form);
     auto* cost = groupGrid(costBox);
     skillPointSpin = addSpin(&SkillEntry::skillPoint, costBox,
@@ -320,8 +390,11 @@ void SkillEditorPage::setupUI()
     cost->addWidget(hintLabel(QStringLiteral("Max Alvos:"), QStringLiteral("Numero maximo de alvos afetados"), costBox),
                     2, 2);
     cost->addWidget(addSpin(&SkillEntry::maxTarget, costBox, QStringLiteral("Quantos alvos sao atingidos")), 2, 3);
-    formLayout->addWidget(costBox);
+    return costBox;
+}
 
+QGroupBox* SkillEditorPage::buildEffectGroup(QWidget* form)
+{
     auto* effectBox = new QGroupBox(QStringLiteral("Efeitos e Dano"), form);
     auto* effect = groupGrid(effectBox);
     effect->addWidget(hintLabel(QStringLiteral("Tipo Inst.:"),
@@ -362,8 +435,11 @@ void SkillEditorPage::setupUI()
     effect->addWidget(
         hintLabel(QStringLiteral("Duracao:"), QStringLiteral("Tempo que o affect dura (em ticks de ~0.5s)"), effectBox), 3, 2);
     effect->addWidget(addSpin(&SkillEntry::duration, effectBox, QStringLiteral("Duracao do affect/tick")), 3, 3);
-    formLayout->addWidget(effectBox);
+    return effectBox;
+}
 
+QGroupBox* SkillEditorPage::buildAttributeGroup(QWidget* form)
+{
     auto* attrBox = new QGroupBox(QStringLiteral("Atributos e Comportamento"), form);
     auto* attr = groupGrid(attrBox);
     attr->addWidget(hintLabel(QStringLiteral("Elemento Inst.:"),
@@ -391,52 +467,7 @@ void SkillEditorPage::setupUI()
                     2, 2);
     attr->addWidget(
         addSpin(&SkillEntry::affectResist, attrBox, QStringLiteral("Chance de resistir ao affect")), 2, 3);
-    formLayout->addWidget(attrBox);
-
-    formLayout->addWidget(new QLabel(QStringLiteral("<b>Descricao:</b>"), form));
-    descEdit = new QTextEdit(form);
-    descEdit->setAcceptRichText(false);
-    descEdit->setMaximumHeight(100);
-    descEdit->setPlaceholderText(QStringLiteral("Descricao da skill (para o cliente). Use &cRRGGBB para cores.\n"
-                                                "Ex: &cFF4444Dano de Fogo &c- Causa dano ao longo do tempo."));
-    QelTheme::styleTextArea(descEdit);
-    formLayout->addWidget(descEdit);
-
-    applyButton = new QPushButton(QStringLiteral("Aplicar Alteracoes ao Item Selecionado"), form);
-    applyButton->setStyleSheet(QStringLiteral("background:#2d5a2d;color:#fff;padding:6px;"));
-    formLayout->addWidget(applyButton);
-    formLayout->addStretch(1);
-
-    scroll->setWidget(form);
-    // The scroll area's own background shows through, in either theme.
-    form->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    splitter->addWidget(scroll);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({1000, 1000}); // halves, as far as each pane's minimum allows
-    layout->addWidget(splitter, 1);
-
-    statusLabel = new QLabel(QStringLiteral("Pronto — Abra um skilldata.csv para comecar"), this);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel->setTextFormat(Qt::PlainText);
-    statusLabel->setWordWrap(true);
-    statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusLabel->setStyleSheet(QString::fromLatin1(kStatusNeutral));
-    layout->addWidget(statusLabel);
-
-    connect(openButton, &QPushButton::clicked, this, &SkillEditorPage::onOpen);
-    connect(saveButton, &QPushButton::clicked, this, &SkillEditorPage::onSave);
-    connect(exportButton, &QPushButton::clicked, this, &SkillEditorPage::onExportBin);
-    connect(addButton, &QPushButton::clicked, this, &SkillEditorPage::onAddSkill);
-    connect(removeButton, &QPushButton::clicked, this, &SkillEditorPage::onDeleteSkill);
-    connect(table, &QTableWidget::cellChanged, this, &SkillEditorPage::onCellChanged);
-    connect(table, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (!updating && isInList(row))
-            loadSkillIntoForm(row);
-    });
-    connect(descEdit, &QTextEdit::textChanged, this, &SkillEditorPage::onDescChanged);
-    connect(applyButton, &QPushButton::clicked, this, [this] { saveFormToSkill(currentIndex); });
+    return attrBox;
 }
 
 // ---- status line ------------------------------------------------------------

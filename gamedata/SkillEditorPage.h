@@ -11,11 +11,15 @@
 class ElidedLabel;
 class FirstShowBuilder;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
+class QSplitter;
 class QTableWidget;
 class QTextEdit;
 
@@ -77,6 +81,14 @@ private:
 
     void ensureBuilt();
     void setupUI();
+    // The parts of the page, each with its wiring.
+    QHBoxLayout* buildToolbar();
+    void buildTable(QSplitter* splitter);
+    void buildForm(QSplitter* splitter);
+    QGridLayout* buildIdentityGrid(QWidget* form);
+    QGroupBox* buildCostGroup(QWidget* form);
+    QGroupBox* buildEffectGroup(QWidget* form);
+    QGroupBox* buildAttributeGroup(QWidget* form);
     static QSpinBox* mkSpin(QWidget* parent, int min, int max, const QString& tip);
     static QComboBox* mkCombo(QWidget* parent, const QStringList& items, const QString& tip);
     QSpinBox* addSpin(int SkillEntry::*field, QWidget* parent, const QString& tip);

@@ -340,6 +340,27 @@ private Q_SLOTS:
         QCOMPARE(c.lastError, QStringLiteral("Não foi possível ler: %1").arg(tmp.filePath(QStringLiteral("gone.csv"))));
     }
 
+    // A long list is parsed in runs side by side: the items come out whole
+    // and in file order, the first of a doubled id found first.
+    void longListKeepsFileOrder()
+    {
+        QByteArray csv;
+        const int count = 40000;
+        for (int i = 1; i <= count; ++i)
+            csv += QByteArray::number(i) + ",Item" + QByteArray::number(i) + ",1.0,1,0,0,0,0,0,EF_AC," + QByteArray::number(i % 7) + "\n";
+        csv += "77,Segundo,1.0,1,0,0,0,0,0\n";
+        const ItemCatalog c = loadedWith(csv);
+        QCOMPARE(c.items.size(), count + 1);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(c.items.at(i).id, i + 1);
+            QCOMPARE(c.items.at(i).effects.size(), 1);
+            QCOMPARE(c.items.at(i).effects.first().value, (i + 1) % 7);
+        }
+        QCOMPARE(c.items.last().name, QStringLiteral("Segundo"));
+        QCOMPARE(c.itemLabel(77), QStringLiteral("[77] Item77"));
+        QCOMPARE(c.itemLabel(count), QStringLiteral("[%1] Item%1").arg(count));
+    }
+
     // Lookups by id through the id table follow items added after the load.
     void idLookupFollowsAddedItems()
     {
