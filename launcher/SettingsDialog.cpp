@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "LauncherSettings.h"
 #include "QelTheme.h"
+#include "WheelGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,6 +127,9 @@ void SettingsDialog::setupUi()
     channelSpin->setRange(kChannelMin, kChannelMax);
     QelTheme::styleSpinBox(groupSpin);
     QelTheme::styleSpinBox(channelSpin);
+    // The groups scroll: a wheel passing over a field must not change it.
+    WheelGuard::install(groupSpin);
+    WheelGuard::install(channelSpin);
     serverForm->addRow(QStringLiteral("Nome"), serverNameEdit);
     serverForm->addRow(QStringLiteral("IP"), serverIpEdit);
     serverForm->addRow(QStringLiteral("Grupo"), groupSpin);
@@ -136,6 +140,7 @@ void SettingsDialog::setupUi()
     resolutionCombo = new QComboBox(video);
     resolutionCombo->addItems(ConfigBin::resolutionOptions());
     QelTheme::styleComboBox(resolutionCombo);
+    WheelGuard::install(resolutionCombo);
     windowModeCheck = new QCheckBox(QStringLiteral("Modo janela"), video);
     videoForm->addRow(QStringLiteral("Resolucao"), resolutionCombo);
     videoForm->addRow(windowModeCheck);

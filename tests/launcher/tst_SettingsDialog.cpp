@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtEndian>
 #include <QtTest>
 
@@ -73,6 +74,7 @@ private slots:
     void fitsALaptopScreen();
     void browsePickers();
     void cancelChangesNothing();
+    void wheelOverTheFormChangesNothing();
 };
 
 void SettingsDialogTest::init()
@@ -386,6 +388,31 @@ void SettingsDialogTest::cancelChangesNothing()
     d.reject();
     QCOMPARE(LauncherSettings::instance()->serverIp, QStringLiteral("127.0.0.1"));
     QVERIFY(!LauncherTestUtil::storeHas(QStringLiteral("server/ip")));
+}
+
+// The groups scroll inside the dialog: a wheel passing over a field the
+// player has not clicked scrolls on, and the field keeps its value.
+void SettingsDialogTest::wheelOverTheFormChangesNothing()
+{
+    LauncherSettings* s = LauncherSettings::instance();
+    s->serverGroup = 3;
+    s->serverChannel = 5;
+    s->clientConfig.resolutionIndex = 2;
+    ProbeDialog d(nullptr);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.name()->setFocus();
+    const auto wheel = [](QWidget* w, int delta) {
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    wheel(d.group(), 120);
+    wheel(d.channel(), -120);
+    wheel(d.resolution(), -120);
+    QCOMPARE(d.group()->value(), 3);
+    QCOMPARE(d.channel()->value(), 5);
+    QCOMPARE(d.resolution()->currentIndex(), 2);
 }
 
 QEL_TEST_MAIN(SettingsDialogTest)
