@@ -54,16 +54,17 @@ public:
         if (depth > 0)
             return QApplication::notify(receiver, event);
         ++depth;
+        // Named before delivery: the event may delete its receiver.
+        const int type = event->type();
+        const char* className = receiver->metaObject()->className();
+        const QString objectName = receiver->objectName();
         QElapsedTimer clock;
         clock.start();
-        const int type = event->type();
         const bool result = QApplication::notify(receiver, event);
         const double ms = clock.nsecsElapsed() / 1e6;
         --depth;
         if (ms > 20) {
-            slowest.append({ms, QStringLiteral("%1 to %2 %3")
-                                    .arg(type)
-                                    .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName())});
+            slowest.append({ms, QStringLiteral("%1 to %2 %3").arg(type).arg(QLatin1String(className), objectName)});
             std::sort(slowest.begin(), slowest.end(), [](const Slow& a, const Slow& b) { return a.ms > b.ms; });
             if (slowest.size() > 8)
                 slowest.removeLast();
