@@ -227,9 +227,10 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QByteArray out = file.toBytes();
-        // A linear writer needs well under a second here even on a loaded
-        // machine with sanitizers; a quadratic one takes over a minute.
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        // A linear writer needs under a second here with sanitizers (tens of
+        // seconds were seen on a machine loaded far beyond its cores); a
+        // quadratic one takes minutes.
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(out.startsWith("<a>\n <i z=\"1\" a39999=\"1\" a39998=\"1\" a39997=\"1\""));
         QCOMPARE(out.count('='), count + 1);
     }
