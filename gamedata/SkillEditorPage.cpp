@@ -241,7 +241,8 @@ void SkillEditorPage::setupUI()
     statusLabel->setTextFormat(Qt::PlainText);
     statusLabel->setWordWrap(true);
     statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusLabel->setStyleSheet(QString::fromLatin1(kStatusNeutral));
+    statusLabel->setStyleSheet(
+        StatusLine::styleSheet(QString::fromLatin1(kStatusNeutral), QString::fromLatin1(kStatusPadding)));
     layout->addWidget(statusLabel);
 }
 
