@@ -24,6 +24,7 @@
 #include "ItemEntryTableModel.h"
 #include "ItemFiles.h"
 #include "QelTheme.h"
+#include "LoadLosses.h"
 #include "StatusLine.h"
 
 namespace {
@@ -42,24 +43,11 @@ QString sheet(Style style)
     return StatusLine::styleSheet(QStringLiteral("#aaa"), padding);
 }
 
-QString counted(int n, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
-}
-
 // Each loss the read counted, in the words of the load's status line
 // (past) or of the question before a save (future); only those there are.
 QStringList lossList(const ItemLoadReport& report, bool future)
 {
-    struct Loss
-    {
-        int count;
-        const char* oneDone;
-        const char* manyDone;
-        const char* oneToCome;
-        const char* manyToCome;
-    };
-    const Loss losses[] = {
+    return LoadLosses::texts({
         {report.skippedLines, "linha com menos de 10 campos foi ignorada", "linhas com menos de 10 campos foram ignoradas",
          "linha com menos de 10 campos será perdida", "linhas com menos de 10 campos serão perdidas"},
         {report.zeroedValues, "valor que não é número inteiro foi lido como 0",
@@ -74,14 +62,7 @@ QStringList lossList(const ItemLoadReport& report, bool future)
          "partes a mais em mesh ou requisitos (separadas por ponto) foram descartadas",
          "parte a mais em mesh ou requisitos (separadas por ponto) será descartada",
          "partes a mais em mesh ou requisitos (separadas por ponto) serão descartadas"},
-    };
-    QStringList texts;
-    for (const Loss& loss : losses) {
-        if (loss.count > 0)
-            texts << (future ? counted(loss.count, loss.oneToCome, loss.manyToCome)
-                             : counted(loss.count, loss.oneDone, loss.manyDone));
-    }
-    return texts;
+    }, future);
 }
 
 QString nameRefusal()
@@ -388,7 +369,7 @@ bool ItemEditorPage::exportBin(const QString& path)
     const int outside = ItemFiles::countOutsideTable(model->entries());
     if (outside > 0)
         text += QLatin1Char(' ')
-                + counted(outside, "item com id fora de 0 a 6499 ficou de fora do arquivo.",
+                + LoadLosses::counted(outside, "item com id fora de 0 a 6499 ficou de fora do arquivo.",
                           "itens com id fora de 0 a 6499 ficaram de fora do arquivo.");
     setStatus(text, sheet(kStyleDone));
     return true;

@@ -31,6 +31,7 @@
 #include "QelTheme.h"
 #include "SkillFiles.h"
 #include "FormFields.h"
+#include "LoadLosses.h"
 #include "StatusLine.h"
 
 namespace {
@@ -54,24 +55,11 @@ const char kNameRefused[] =
     "Nome invalido: o nome nao pode conter virgula nem quebra de linha (no skilldata.csv a virgula separa "
     "as colunas, e o nome deslocaria os valores ao abrir de novo). Nada foi alterado.";
 
-QString counted(int n, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
-}
-
 // Each loss the read counted, as the load's status line says it (past) or
 // the question before a save (future); only those there are.
 QStringList lossList(const SkillLoadReport& report, bool future)
 {
-    struct Loss
-    {
-        int count;
-        const char* oneDone;
-        const char* manyDone;
-        const char* oneToCome;
-        const char* manyToCome;
-    };
-    const Loss losses[] = {
+    return LoadLosses::texts({
         {report.skippedLines, "linha com menos de 23 campos foi ignorada", "linhas com menos de 23 campos foram ignoradas",
          "linha com menos de 23 campos será perdida", "linhas com menos de 23 campos serão perdidas"},
         {report.zeroedValues, "valor que não é número inteiro foi lido como 0",
@@ -87,14 +75,7 @@ QStringList lossList(const SkillLoadReport& report, bool future)
         {report.lostDescriptions, "linha de skill_descriptions.txt não foi lida",
          "linhas de skill_descriptions.txt não foram lidas", "linha de skill_descriptions.txt será perdida",
          "linhas de skill_descriptions.txt serão perdidas"},
-    };
-    QStringList texts;
-    for (const Loss& loss : losses) {
-        if (loss.count > 0)
-            texts << (future ? counted(loss.count, loss.oneToCome, loss.manyToCome)
-                             : counted(loss.count, loss.oneDone, loss.manyDone));
-    }
-    return texts;
+    }, future);
 }
 
 // A name the table line can carry: the reader takes the text after the last
@@ -858,7 +839,7 @@ void SkillEditorPage::onExportBin()
     const int outside = SkillFiles::countOutsideTable(skills);
     if (outside > 0)
         text += QLatin1Char(' ')
-                + counted(outside, "skill com id fora de 0 a 255 ficou de fora do arquivo.",
+                + LoadLosses::counted(outside, "skill com id fora de 0 a 255 ficou de fora do arquivo.",
                           "skills com id fora de 0 a 255 ficaram de fora do arquivo.");
     showPlainStatus(text);
 }
