@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -294,12 +295,11 @@ void DropManagerWidget::setGameServerPath(const QString& path)
     if (model.gameServerPath == before)
         return;
     // Another release: nothing of the previous one stays on screen.
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     infoLabel->setText(QStringLiteral("Selecione um mob."));
     slotTable->clearContents();
     taxTable->clearContents();
     blockedTable->setRowCount(0);
-    updating = false;
 }
 
 void DropManagerWidget::reload()
@@ -411,7 +411,7 @@ void DropManagerWidget::setCellText(QTableWidget* table, int row, int column, co
 
 void DropManagerWidget::refreshMobTable()
 {
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     for (int s = 0; s < MobDropModel::kSlots; ++s) {
         MobDropSlot& slot = model.dropSlots[s];
         setCellText(slotTable, s, SlotCol, QString::number(s), false);
@@ -428,31 +428,28 @@ void DropManagerWidget::refreshMobTable()
                              .arg(MobDropModel::slotGroupLabel(s),
                                   MobDropModel::approximateChanceText(s, model.dropTaxes[s])));
     }
-    updating = false;
 }
 
 void DropManagerWidget::refreshTaxTable()
 {
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     for (int s = 0; s < MobDropModel::kSlots; ++s) {
         setCellText(taxTable, s, TaxSlotCol, QString::number(s), false);
         setCellText(taxTable, s, TaxGroupCol, MobDropModel::slotGroupLabel(s), false);
         setCellText(taxTable, s, TaxValueCol, QString::number(model.dropTaxes[s]), true);
         setCellText(taxTable, s, TaxChanceCol, MobDropModel::approximateChanceText(s, model.dropTaxes[s]), false);
     }
-    updating = false;
 }
 
 void DropManagerWidget::refreshBlockedTable()
 {
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     blockedTable->setRowCount(int(model.blockedItems.size()));
     for (int i = 0; i < model.blockedItems.size(); ++i) {
         const BlockedDropItem& b = model.blockedItems.at(i);
         setCellText(blockedTable, i, BlockedIdCol, QString::number(b.itemId), true);
         setCellText(blockedTable, i, BlockedNameCol, b.name, true);
     }
-    updating = false;
 }
 
 int DropManagerWidget::selectedMobTableRow() const
@@ -473,9 +470,8 @@ void DropManagerWidget::onMobTableChanged(int row, int column)
         return;
     *field = FormFields::cellNumber(slotTable->item(row, column));
     if (column == ItemIdCol) {
-        updating = true;
+        const QScopedValueRollback<bool> guard(updating, true);
         setCellText(slotTable, row, NameCol, itemLabel(slot.itemId), false);
-        updating = false;
     }
 }
 
@@ -487,9 +483,10 @@ void DropManagerWidget::onTaxTableChanged(int row, int column)
     if (!item)
         return;
     model.dropTaxes[row] = FormFields::cellNumber(item);
-    updating = true;
-    setCellText(taxTable, row, TaxChanceCol, MobDropModel::approximateChanceText(row, model.dropTaxes[row]), false);
-    updating = false;
+    {
+        const QScopedValueRollback<bool> guard(updating, true);
+        setCellText(taxTable, row, TaxChanceCol, MobDropModel::approximateChanceText(row, model.dropTaxes[row]), false);
+    }
     refreshMobTable();
 }
 
@@ -535,11 +532,10 @@ void DropManagerWidget::onPickItemForSlot()
     if (id < 1)
         return;
     model.dropSlots[row].itemId = id;
-    updating = true;
+    const QScopedValueRollback<bool> guard(updating, true);
     setCellText(slotTable, row, ItemIdCol, QString::number(id), true);
     if (slotTable->item(row, NameCol))
         slotTable->item(row, NameCol)->setText(itemLabel(id));
-    updating = false;
 }
 
 void DropManagerWidget::onClearSlot()

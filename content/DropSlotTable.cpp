@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 DropSlotTable::DropSlotTable(int rows, int columns, QWidget* parent)
@@ -54,7 +55,6 @@ void DropSlotTable::fitFillColumn()
     const int width = qMax(fillMinimum, viewport()->width() - otherColumnsWidth());
     if (width == columnWidth(fillColumn))
         return;
-    fitting = true;
+    const QScopedValueRollback<bool> guard(fitting, true);
     setColumnWidth(fillColumn, width);
-    fitting = false;
 }
