@@ -292,12 +292,7 @@ bool ItemEditorPage::confirmLossySave()
 {
     if (!loadReport.hasLosses())
         return true;
-    QStringList losses = lossList(loadReport, true);
-    QString joined = losses.takeLast();
-    if (!losses.isEmpty())
-        joined = losses.join(QStringLiteral(", ")) + QStringLiteral(" e ") + joined;
-    const QString text =
-        QStringLiteral("Este arquivo foi lido com perdas. Ao salvar, %1.\n\nSalvar mesmo assim?").arg(joined);
+    const QString text = LoadLosses::saveQuestion(lossList(loadReport, true));
     return Dialogs::question(this, QStringLiteral("Salvar CSV"), text, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::No)
            == QMessageBox::Yes;

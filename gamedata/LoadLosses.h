@@ -22,6 +22,10 @@ public:
 
     static QStringList texts(std::initializer_list<Loss> losses, bool future);
 
+    // The question before a save that would lose what the load could not
+    // read: losses in their future words, listed "a, b e c".
+    static QString saveQuestion(QStringList lossesToCome);
+
     // "1 linha …" or "3 linhas …": the count with the singular or plural text.
     static QString counted(int n, const char* one, const char* many);
 
