@@ -10,10 +10,10 @@
 
 namespace {
 
-bool answered(const QString& kind, const QString& filter, int* chosen, bool* accepted)
+bool answered(const QString& kind, const void* source, const QString& filter, int* chosen, bool* accepted)
 {
     std::optional<int> answer;
-    if (!Dialogs::takePick(kind, filter, &answer))
+    if (!Dialogs::takePick(kind, source, filter, &answer))
         return false;
     if (answer)
         *chosen = *answer;
@@ -26,7 +26,7 @@ bool answered(const QString& kind, const QString& filter, int* chosen, bool* acc
 bool Pickers::item(QWidget* parent, const ItemCatalog* catalog, const QString& filter, int* chosen)
 {
     bool accepted = false;
-    if (answered(QStringLiteral("item"), filter, chosen, &accepted))
+    if (answered(QStringLiteral("item"), catalog, filter, chosen, &accepted))
         return accepted;
     ItemSearchDialog dialog(catalog, parent);
     if (!filter.isEmpty())
@@ -40,7 +40,7 @@ bool Pickers::item(QWidget* parent, const ItemCatalog* catalog, const QString& f
 bool Pickers::effect(QWidget* parent, const EffectRegistry* registry, const QString& filter, int* chosen)
 {
     bool accepted = false;
-    if (answered(QStringLiteral("effect"), filter, chosen, &accepted))
+    if (answered(QStringLiteral("effect"), registry, filter, chosen, &accepted))
         return accepted;
     EffectSearchDialog dialog(registry, parent);
     if (!filter.isEmpty())
