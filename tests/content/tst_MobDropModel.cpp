@@ -24,6 +24,19 @@ class tst_MobDropModel : public QObject
 
     static QString npc(const TempRelease& r, const QString& name) { return r.gameServer() + QStringLiteral("/npc/") + name; }
 
+    // Scans the release's npc/ into m; *order gets the files listed, *marks
+    // whether NPCGener.txt names each as a leader.
+    static bool scan(const TempRelease& r, MobDropModel* m, QStringList* order, QList<bool>* marks)
+    {
+        m->setGameServerPath(r.gameServer());
+        const bool ok = m->scanMobs();
+        for (const MobDropEntry& e : m->mobs) {
+            *order << e.fileName;
+            *marks << e.inNpcGener;
+        }
+        return ok;
+    }
+
 private Q_SLOTS:
     // Leaders of NPCGener.txt first, then by file name ignoring case.
     void scanOrderAndLeaderMarks()
@@ -38,14 +51,9 @@ private Q_SLOTS:
                   "// leaders\n#\n\tLeader: dragon.bak\n#\nleader:orc\n#\n\tLeader: Zeta\n# Leader: Alpha\n"
                   "Leader:\n\tLEADER:\t zeta \n");
         MobDropModel m;
-        m.setGameServerPath(r.gameServer());
-        QVERIFY(m.scanMobs());
         QStringList order;
         QList<bool> marks;
-        for (const MobDropEntry& e : m.mobs) {
-            order << e.fileName;
-            marks << e.inNpcGener;
-        }
+        QVERIFY(scan(r, &m, &order, &marks));
         QCOMPARE(order, (QStringList{"dragon.bak", "orc", "zeta", "Alpha", "Bat", "link"}));
         QCOMPARE(marks, (QList<bool>{true, true, true, false, false, false}));
         QCOMPARE(m.lastError, QString());
@@ -137,14 +145,9 @@ private Q_SLOTS:
         r.addFile(QStringLiteral("GameServer/NPCGener.txt"),
                   "#" + end + "Leader: zeta" + end + "#" + end + "Leader: orc" + end + "# Leader: Bat" + end);
         MobDropModel m;
-        m.setGameServerPath(r.gameServer());
-        QVERIFY(m.scanMobs());
         QStringList order;
         QList<bool> marks;
-        for (const MobDropEntry& e : m.mobs) {
-            order << e.fileName;
-            marks << e.inNpcGener;
-        }
+        QVERIFY(scan(r, &m, &order, &marks));
         QCOMPARE(order, (QStringList{"orc", "zeta", "Bat"}));
         QCOMPARE(marks, (QList<bool>{true, true, false}));
     }
