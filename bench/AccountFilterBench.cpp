@@ -12,22 +12,10 @@
 #include <algorithm>
 
 #include "AccountEditorWidget.h"
+#include "KeystrokeTimes.h"
 #include "QelTheme.h"
 
-namespace {
-
-double ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-} // namespace
+using namespace BenchFigures;
 
 int main(int argc, char** argv)
 {
@@ -57,29 +45,12 @@ int main(int argc, char** argv)
     out << "contas: " << list->count() << '\n';
 
     // Each keystroke from the new text until the window painted what changed.
-    QList<double> times;
-    for (const QString& text : {QStringLiteral("aldair1"), QStringLiteral("1015"), QStringLiteral("ma"), QStringLiteral("zz")}) {
-        QString typed;
-        auto step = [&](const QString& next) {
-            QElapsedTimer t;
-            t.start();
-            field->setText(next);
-            QCoreApplication::processEvents();
-            QEvent frame(QEvent::UpdateRequest);
-            QCoreApplication::sendEvent(&editor, &frame);
-            times << ms(t);
-        };
-        for (const QChar c : text) {
-            typed += c;
-            step(typed);
-        }
-        while (!typed.isEmpty()) {
-            typed.chop(1);
-            step(typed);
-        }
-    }
+    const QList<double> times = KeystrokeTimes::type(&editor, field,
+                                                     {QStringLiteral("aldair1"), QStringLiteral("1015"),
+                                                      QStringLiteral("ma"), QStringLiteral("zz")})
+                                    .total;
     out << "linhas no fim: " << list->count() << '\n';
     out << "filtro de contas, tecla ate a lista pintada (" << times.size() << " teclas): mediana " << median(times)
-        << " ms, pior " << *std::max_element(times.begin(), times.end()) << " ms (meta: mediana <= 16 ms, pior <= 50 ms)\n";
+        << " ms, pior " << worst(times) << " ms (meta: mediana <= 16 ms, pior <= 50 ms)\n";
     return 0;
 }

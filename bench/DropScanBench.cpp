@@ -24,8 +24,11 @@
 #include <algorithm>
 
 #include "DropManagerWidget.h"
+#include "KeystrokeTimes.h"
 #include "MobDropModel.h"
 #include "QelTheme.h"
+
+using namespace BenchFigures;
 
 namespace {
 
@@ -58,52 +61,16 @@ bool writeRelease(const QString& gameServer, int mobs)
            && writeFile(gameServer + QStringLiteral("/gameconfig.txt"), config);
 }
 
-double ms(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-double worst(const QList<double>& v)
-{
-    return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
-// Types each text one key at a time and erases it again; every keystroke is
-// timed from the new text until the page has painted what changed, as the
-// next frame does.
+// The mob filter's keystrokes (see KeystrokeTimes), each printed with
+// QEL_BENCH_DETAIL set.
 QList<double> keystrokes(QWidget* page, QLineEdit* field, const QStringList& texts)
 {
-    QList<double> times;
-    const bool detail = qEnvironmentVariableIsSet("QEL_BENCH_DETAIL");
-    for (const QString& text : texts) {
-        QString typed;
-        auto step = [&](const QString& next) {
-            QElapsedTimer t;
-            t.start();
-            field->setText(next);
-            QCoreApplication::processEvents();
-            QEvent frame(QEvent::UpdateRequest);
-            QCoreApplication::sendEvent(page, &frame);
-            times << ms(t);
-            if (detail)
-                QTextStream(stdout) << "  '" << next << "': " << times.last() << " ms\n";
-        };
-        for (const QChar c : text) {
-            typed += c;
-            step(typed);
-        }
-        while (!typed.isEmpty()) {
-            typed.chop(1);
-            step(typed);
-        }
+    const KeystrokeTimes times = KeystrokeTimes::type(page, field, texts);
+    if (qEnvironmentVariableIsSet("QEL_BENCH_DETAIL")) {
+        for (int i = 0; i < times.total.size(); ++i)
+            QTextStream(stdout) << "  '" << times.texts.at(i) << "': " << times.total.at(i) << " ms\n";
     }
-    return times;
+    return times.total;
 }
 
 } // namespace

@@ -29,9 +29,12 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "BenchFigures.h"
 #include "ProjectSettings.h"
 #include "ServerManager.h"
 #include "ServerPanel.h"
+
+using BenchFigures::median;
 
 namespace {
 
@@ -149,12 +152,6 @@ long rssKb()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return 0;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
 struct Figures

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 
+#include "BenchFigures.h"
 #include "ItemCatalog.h"
+
+using namespace BenchFigures;
 
 namespace {
 
@@ -51,12 +54,6 @@ QByteArray benchItems(int count)
     return out.toUtf8();
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,7 +77,7 @@ int main(int argc, char** argv)
             out << "nao foi possivel gravar os arquivos de teste\n";
             return 1;
         }
-        out << "gravar ItemList.csv (6500 itens): " << t.nsecsElapsed() / 1000000.0 << " ms\n";
+        out << "gravar ItemList.csv (6500 itens): " << ms(t) << " ms\n";
     }
 
     // Catalogues of the same, unchanged files share one parse; to time the
@@ -106,7 +103,7 @@ int main(int argc, char** argv)
             out << "falha: " << catalog.failureText() << '\n';
             return 1;
         }
-        loads << t.nsecsElapsed() / 1000000.0;
+        loads << ms(t);
     }
     for (int run = 0; run < 11; ++run) {
         QElapsedTimer t;
@@ -114,7 +111,7 @@ int main(int argc, char** argv)
         ItemCatalog again;
         if (!again.load(csvPath, headerPath))
             return 1;
-        shared << t.nsecsElapsed() / 1000000.0;
+        shared << ms(t);
     }
     out << "carregar " << catalog.items.size() << " itens: mediana " << median(loads) << " ms de " << loads.size()
         << " (primeira " << loads.first() << " ms); de novo os mesmos arquivos (parse compartilhado): mediana "
@@ -129,7 +126,7 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             hits = int(catalog.searchItems(text, 500).size());
-            runs << t.nsecsElapsed() / 1000000.0;
+            runs << ms(t);
         }
         out << "buscar \"" << text << "\": " << hits << " resultados, mediana " << median(runs) << " ms de "
             << runs.size() << " (primeira " << runs.first() << " ms, pior "

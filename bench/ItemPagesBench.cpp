@@ -27,6 +27,7 @@
 #include "ItemEntryTableModel.h"
 #include "ItemFiles.h"
 #include "ItemsUnifiedPage.h"
+#include "KeystrokeTimes.h"
 #include "QelTheme.h"
 
 // The demo generator's file helpers live beside its main(); these stand in.
@@ -45,51 +46,21 @@ bool demoWriteScript(const QString& path, const QByteArray& body, QString* error
     return demoWriteFile(path, "#!/bin/bash\n" + body, error);
 }
 
+using namespace BenchFigures;
+
 namespace {
 
-double ms(const QElapsedTimer& t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-// Types the texts one key at a time (and erases them again): each keystroke
-// is timed from the new text until the window has painted what changed, as
-// the next frame does (the platform's frame timer itself not counted).
-// Returns the worst and the median keystroke.
+// The keystrokes of the texts (see KeystrokeTimes), each printed with
+// QEL_BENCH_DETAIL set. Returns the worst and the median keystroke.
 QPair<double, double> keystrokes(QWidget* window, QLineEdit* field, const QStringList& texts)
 {
-    QList<double> times;
+    const KeystrokeTimes keys = KeystrokeTimes::type(window, field, texts);
+    const QList<double>& times = keys.total;
     const bool detail = qEnvironmentVariableIsSet("QEL_BENCH_DETAIL");
-    for (const QString& text : texts) {
-        QString typed;
-        auto step = [&](const QString& next) {
-            QElapsedTimer t;
-            t.start();
-            field->setText(next);
-            QCoreApplication::processEvents();
-            const double work = ms(t);
-            QEvent frame(QEvent::UpdateRequest);
-            QCoreApplication::sendEvent(window, &frame);
-            times << ms(t);
-            if (detail)
-                QTextStream(stdout) << "  '" << next << "': " << work << " + pintura " << ms(t) - work << " ms\n";
-        };
-        for (const QChar c : text) {
-            typed += c;
-            step(typed);
-        }
-        while (!typed.isEmpty()) {
-            typed.chop(1);
-            step(typed);
-        }
-    }
     if (detail) {
+        for (int i = 0; i < times.size(); ++i)
+            QTextStream(stdout) << "  '" << keys.texts.at(i) << "': " << keys.work.at(i) << " + pintura "
+                                << times.at(i) - keys.work.at(i) << " ms\n";
         QList<double> paints;
         for (int i = 0; i < 10; ++i) {
             QElapsedTimer t;
@@ -99,7 +70,7 @@ QPair<double, double> keystrokes(QWidget* window, QLineEdit* field, const QStrin
         }
         QTextStream(stdout) << "  (a janela inteira, sem tecla: mediana " << median(paints) << " ms)\n";
     }
-    return {*std::max_element(times.begin(), times.end()), median(times)};
+    return {worst(times), median(times)};
 }
 
 // open, write every byte, close: no sync.

@@ -25,21 +25,13 @@
 #include "GameToolsPanel.h"
 #include "ItemsPage.h"
 #include "ItemsUnifiedPage.h"
+#include "BenchFigures.h"
 #include "QelTheme.h"
 #include "ServerManager.h"
 
+using namespace BenchFigures;
+
 namespace {
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-double worst(const QList<double>& v)
-{
-    return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
-}
 
 // Lets queued work (polish requests, layouts, deferred builds) run and the
 // window paint it.
@@ -60,7 +52,7 @@ double switchTo(ServerManager& w, QelTheme::Mode mode)
     QelTheme::savePreferredMode(mode);
     w.onThemeChanged();
     settle(&w);
-    return t.nsecsElapsed() / 1e6;
+    return ms(t);
 }
 
 // Switches back and forth; prints and returns the medians of both ways.

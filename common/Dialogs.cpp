@@ -54,7 +54,7 @@ QMessageBox::StandardButton Dialogs::box(QMessageBox::Icon icon, const QString& 
 {
     State& s = state();
     if (s.testMode) {
-        s.shown.append({kind, title, text, buttons, defaultButton, {}});
+        s.shown.append({kind, title, text, buttons, defaultButton, {}, nullptr});
         if (!s.buttons.isEmpty())
             return s.buttons.takeFirst();
         if (defaultButton != QMessageBox::NoButton)
@@ -102,7 +102,7 @@ bool Dialogs::takePath(const QString& kind, const QString& caption, const QStrin
     State& s = state();
     if (!s.testMode)
         return false;
-    s.shown.append({kind, caption, dir, QMessageBox::NoButton, QMessageBox::NoButton, {}});
+    s.shown.append({kind, caption, dir, QMessageBox::NoButton, QMessageBox::NoButton, {}, nullptr});
     *answer = s.paths.isEmpty() ? QString() : s.paths.takeFirst();
     return true;
 }
@@ -136,7 +136,8 @@ QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& l
 {
     State& s = state();
     if (s.testMode) {
-        s.shown.append({QStringLiteral("choice"), title, label, QMessageBox::NoButton, QMessageBox::NoButton, items});
+        s.shown.append({QStringLiteral("choice"), title, label, QMessageBox::NoButton, QMessageBox::NoButton, items,
+                           nullptr});
         const QString answer = s.choices.isEmpty() ? QString() : s.choices.takeFirst();
         if (ok)
             *ok = !answer.isEmpty();
@@ -149,12 +150,12 @@ QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& l
     return accepted ? answer : QString();
 }
 
-bool Dialogs::takePick(const QString& kind, const QString& filter, std::optional<int>* answer)
+bool Dialogs::takePick(const QString& kind, const void* source, const QString& filter, std::optional<int>* answer)
 {
     State& s = state();
     if (!s.testMode)
         return false;
-    s.shown.append({kind, QString(), filter, QMessageBox::NoButton, QMessageBox::NoButton, {}});
+    s.shown.append({kind, QString(), filter, QMessageBox::NoButton, QMessageBox::NoButton, {}, source});
     *answer = s.picks.isEmpty() ? std::nullopt : s.picks.takeFirst();
     return true;
 }

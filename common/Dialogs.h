@@ -25,6 +25,7 @@ public:
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QStringList items; // the choices a "choice" offered
+        const void* source = nullptr; // what a picker was opened over (its catalogue or registry)
     };
 
     static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
@@ -52,9 +53,11 @@ public:
                            int current = 0, bool* ok = nullptr);
 
     // The pickers' half of the seam (see Pickers): in test mode, records a
-    // picker of the given kind opened on filter, sets *answer from the pick
-    // queue (empty: cancelled) and returns true; false outside test mode.
-    static bool takePick(const QString& kind, const QString& filter, std::optional<int>* answer);
+    // picker of the given kind opened over source on filter, sets *answer
+    // from the pick queue (empty: cancelled) and returns true; false outside
+    // test mode.
+    static bool takePick(const QString& kind, const void* source, const QString& filter,
+                         std::optional<int>* answer);
 
     // Puts the text into a box in the format it is written in: a text with
     // HTML tags is rich text, its line breaks kept as breaks; any other text

@@ -2,6 +2,7 @@
 
 #include "ApplyPipeline.h"
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "Latin1Text.h"
 #include "QelTheme.h"
 
@@ -17,6 +18,17 @@
 
 ChristmasEditorWidget::ChristmasEditorWidget(QWidget* parent)
     : QWidget(parent)
+{
+    // Built at once, or, in the main window, when first shown: from the
+    // file read by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        showText();
+    });
+    firstShow->buildUnlessDeferred();
+}
+
+void ChristmasEditorWidget::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,18 +79,19 @@ void ChristmasEditorWidget::reload()
 void ChristmasEditorWidget::onReloadText()
 {
     readError.clear();
-    editor->clear();
-    editor->setReadOnly(false);
-    editor->setPlaceholderText(QString());
+    loadedText.clear();
+    placeholder.clear();
 
     if (filePath.isEmpty()) {
         state = FileState::NoPath;
+        showText();
         emit statusMessage(QStringLiteral("ChristmasMission.txt: pasta do GameServer nao definida."), true);
         return;
     }
     if (!QFileInfo::exists(filePath)) {
         state = FileState::Missing;
-        editor->setPlaceholderText(QStringLiteral("Arquivo ainda nao existe. Salvar cria:\n") + filePath);
+        placeholder = QStringLiteral("Arquivo ainda nao existe. Salvar cria:\n") + filePath;
+        showText();
         emit statusMessage(QStringLiteral("ChristmasMission.txt nao encontrado: %1 (salvar cria o arquivo)").arg(filePath),
                            true);
         return;
@@ -87,14 +100,29 @@ void ChristmasEditorWidget::onReloadText()
     if (!Latin1Text::read(filePath, &text, &readError)) {
         // Never shown as an empty file that a save would write over.
         state = FileState::Unreadable;
-        editor->setReadOnly(true);
-        editor->setPlaceholderText(QStringLiteral("Nao foi possivel ler este arquivo:\n") + readError);
+        placeholder = QStringLiteral("Nao foi possivel ler este arquivo:\n") + readError;
+        showText();
         emit statusMessage(QStringLiteral("ChristmasMission.txt ilegivel: ") + readError, true);
         return;
     }
     state = FileState::Loaded;
-    editor->setPlainText(text);
+    loadedText = text;
+    showText();
     emit statusMessage(QStringLiteral("ChristmasMission carregado."), false);
+}
+
+void ChristmasEditorWidget::showText()
+{
+    if (!editor)
+        return;
+    editor->clear();
+    // An unreadable file is shown read-only, never as an empty text.
+    editor->setReadOnly(state == FileState::Unreadable);
+    editor->setPlaceholderText(placeholder);
+    if (state == FileState::Loaded)
+        editor->setPlainText(loadedText);
+    // The editor holds the text from now on.
+    loadedText.clear();
 }
 
 void ChristmasEditorWidget::onSave()
@@ -106,6 +134,7 @@ void ChristmasEditorWidget::onSave()
                              .arg(filePath, readError));
         return;
     }
+    firstShow->ensureBuilt();
     QByteArray bytes;
     QString why;
     if (!Latin1Text::encode(Latin1Text::fromDocumentText(editor->document()->toRawText()), &bytes, &why)) {
@@ -119,6 +148,7 @@ void ChristmasEditorWidget::onSave()
         return;
     }
     state = FileState::Loaded;
+    placeholder.clear();
     editor->setPlaceholderText(QString());
     Dialogs::information(this, QStringLiteral("Natal"), result.message + QStringLiteral("\n\nGM: ") + result.reloadHint);
     emit statusMessage(QStringLiteral("ChristmasMission.txt salvo."), false);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class FirstShowBuilder;
 class QPlainTextEdit;
 
 // Section "Natal" of the events hub: Data/ChristmasMission.txt as raw
@@ -28,11 +29,19 @@ public Q_SLOTS:
     void onSave();
 
 private:
+    void setupUi();
+    // Puts what the last reload found into the editor.
+    void showText();
+
     // What the last reload found at filePath.
     enum class FileState { NoPath, Missing, Unreadable, Loaded };
 
     QString filePath;
     FileState state = FileState::NoPath;
     QString readError;
+    // The editor's contents, kept until the editor is built.
+    QString loadedText;
+    QString placeholder;
     QPlainTextEdit* editor = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ApplyPipeline.h"
 #include "Dialogs.h"
 #include "DropSlotTable.h"
+#include "FirstShowBuilder.h"
 #include "FormFields.h"
 #include "ItemCatalog.h"
 #include "MobListModel.h"
@@ -77,6 +78,21 @@ int* slotField(MobDropSlot& slot, int column)
 
 DropManagerWidget::DropManagerWidget(QWidget* parent)
     : QWidget(parent)
+{
+    // Built at once, or, in the main window, when first shown: from the
+    // files read by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        rebuildMobList();
+        if (tablesRead) {
+            refreshTaxTable();
+            refreshBlockedTable();
+        }
+    });
+    firstShow->buildUnlessDeferred();
+}
+
+void DropManagerWidget::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -295,6 +311,9 @@ void DropManagerWidget::setGameServerPath(const QString& path)
     if (model.gameServerPath == before)
         return;
     // Another release: nothing of the previous one stays on screen.
+    tablesRead = false;
+    if (!firstShow->isBuilt())
+        return;
     const QScopedValueRollback<bool> guard(updating, true);
     infoLabel->setText(QStringLiteral("Selecione um mob."));
     slotTable->clearContents();
@@ -305,10 +324,12 @@ void DropManagerWidget::setGameServerPath(const QString& path)
 void DropManagerWidget::reload()
 {
     lastLoadWarning.clear();
+    const bool built = firstShow->isBuilt();
     if (!model.scanMobs()) {
         lastLoadWarning = model.lastError;
         emit statusMessage(model.lastError, true);
-        rebuildMobList();
+        if (built)
+            rebuildMobList();
         return;
     }
     QStringList problems;
@@ -316,9 +337,12 @@ void DropManagerWidget::reload()
         problems << QStringLiteral("Taxas: ") + model.lastError;
     if (!model.loadBlockedItems())
         problems << QStringLiteral("BlockDrop: ") + model.lastError;
-    rebuildMobList();
-    refreshTaxTable();
-    refreshBlockedTable();
+    tablesRead = true;
+    if (built) {
+        rebuildMobList();
+        refreshTaxTable();
+        refreshBlockedTable();
+    }
     if (problems.isEmpty()) {
         emit statusMessage(QStringLiteral("Drop: %1 mobs em npc/, taxas e bloqueios carregados.").arg(model.mobs.size()),
                            false);

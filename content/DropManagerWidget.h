@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class FirstShowBuilder;
 class ItemCatalog;
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void onRemoveBlockedRow();
 
 private:
+    void setupUi();
     void buildMobTab(QWidget* page);
     void buildTaxTab(QWidget* page);
     void buildBlockedTab(QWidget* page);
@@ -87,6 +89,9 @@ private:
     QTableWidget* blockedTable = nullptr;
     QTabWidget* tabs = nullptr;
     bool updating = false;
+    FirstShowBuilder* firstShow = nullptr;
+    // The last reload scanned npc/: the tax and blocked tables show what it read.
+    bool tablesRead = false;
     QString lastLoadWarning;
     QMetaObject::Connection focusWatch;
 };

@@ -16,7 +16,7 @@ MissionFormCell cellOf(const MissionFormRow& row, int k)
 
 int numberOf(const MissionFormRow& row, int k)
 {
-    return MissionFormReader::cellNumber(cellOf(row, k).text);
+    return DecimalText::cell(cellOf(row, k).text);
 }
 
 bool editedAt(const MissionFormRow& row, int k)
@@ -39,6 +39,40 @@ int freshIndex(int position, QSet<int>& taken)
     return index;
 }
 
+// The rows of a table written back over the entries read: a row read from
+// the file starts from its entry, and fill sets what a new row needs or the
+// operator edited, or returns false to drop the row. A row added in the
+// editor takes a fresh index; the kept rows read from the file keep theirs.
+template <typename Entry, typename Fill>
+QList<Entry> rowsWritten(const QList<MissionFormRow>& rows, const QList<Entry>& read, Fill fill)
+{
+    struct Kept
+    {
+        Entry entry;
+        int position = 0;
+        bool known = false;
+    };
+    QList<Kept> kept;
+    QSet<int> taken;
+    for (int r = 0; r < rows.size(); ++r) {
+        const MissionFormRow& row = rows.at(r);
+        const bool known = row.origin >= 0 && row.origin < read.size();
+        Kept k{known ? read.at(row.origin) : Entry(), r, known};
+        if (!fill(row, known, &k.entry))
+            continue;
+        if (known)
+            taken.insert(k.entry.index);
+        kept.append(k);
+    }
+    QList<Entry> out;
+    for (Kept& k : kept) {
+        if (!k.known)
+            k.entry.index = freshIndex(k.position, taken);
+        out.append(k.entry);
+    }
+    return out;
+}
+
 } // namespace
 
 bool MissionFormReader::parseReward(const QString& text, qint64* value)
@@ -48,11 +82,6 @@ bool MissionFormReader::parseReward(const QString& text, qint64* value)
     if (ok)
         *value = v;
     return ok;
-}
-
-int MissionFormReader::cellNumber(const QString& text)
-{
-    return DecimalText::toInt(QStringView(text).trimmed());
 }
 
 void MissionFormReader::apply(const MissionInfo& source, const MissionForm& filled, const MissionForm& now,
@@ -76,62 +105,33 @@ void MissionFormReader::apply(const MissionInfo& source, const MissionForm& fill
         m.exp = parseReward(now.exp, &v) ? v : mission->exp;
 
     // Monsters.
-    {
-        const int rows = int(now.mobs.size());
-        QSet<int> taken;
-        for (const MissionFormRow& row : now.mobs) {
-            if (row.origin >= 0 && row.origin < source.mobs.size()
-                && (!editedAt(row, MobName) || !cellOf(row, MobName).text.trimmed().isEmpty()))
-                taken.insert(source.mobs.at(row.origin).index);
+    m.mobs = rowsWritten(now.mobs, source.mobs, [](const MissionFormRow& row, bool known, MissionMobReq* mob) {
+        if (!known || editedAt(row, MobName)) {
+            mob->name = cellOf(row, MobName).text.trimmed();
+            if (mob->name.isEmpty())
+                return false;
         }
-        m.mobs.clear();
-        for (int r = 0; r < rows; ++r) {
-            const MissionFormRow& row = now.mobs.at(r);
-            const bool known = row.origin >= 0 && row.origin < source.mobs.size();
-            MissionMobReq mob = known ? source.mobs.at(row.origin) : MissionMobReq();
-            if (!known || editedAt(row, MobName)) {
-                mob.name = cellOf(row, MobName).text.trimmed();
-                if (mob.name.isEmpty())
-                    continue;
-            }
-            if (!known || editedAt(row, MobTotal))
-                mob.total = numberOf(row, MobTotal);
-            if (!known)
-                mob.index = freshIndex(r, taken);
-            m.mobs.append(mob);
-        }
-    }
+        if (!known || editedAt(row, MobTotal))
+            mob->total = numberOf(row, MobTotal);
+        return true;
+    });
 
     // Free items: the same, with the second and third effect pairs kept.
-    {
-        const int rows = int(now.freeItems.size());
-        QSet<int> taken;
-        for (const MissionFormRow& row : now.freeItems) {
-            if (row.origin >= 0 && row.origin < source.freeItems.size()
-                && (!editedAt(row, FreeItemId) || numberOf(row, FreeItemId) >= 1))
-                taken.insert(source.freeItems.at(row.origin).index);
-        }
-        m.freeItems.clear();
-        for (int r = 0; r < rows; ++r) {
-            const MissionFormRow& row = now.freeItems.at(r);
-            const bool known = row.origin >= 0 && row.origin < source.freeItems.size();
-            MissionRewardItem item = known ? source.freeItems.at(row.origin) : MissionRewardItem();
+    m.freeItems =
+        rowsWritten(now.freeItems, source.freeItems, [](const MissionFormRow& row, bool known, MissionRewardItem* item) {
             if (!known || editedAt(row, FreeItemId)) {
-                item.itemId = numberOf(row, FreeItemId);
-                if (item.itemId < 1)
-                    continue;
+                item->itemId = numberOf(row, FreeItemId);
+                if (item->itemId < 1)
+                    return false;
             }
             if (!known || editedAt(row, FreeItemAmount))
-                item.amount = cellOf(row, FreeItemAmount).present ? numberOf(row, FreeItemAmount) : 1;
+                item->amount = cellOf(row, FreeItemAmount).present ? numberOf(row, FreeItemAmount) : 1;
             if (!known || editedAt(row, FreeItemEffect))
-                item.ef0 = numberOf(row, FreeItemEffect);
+                item->ef0 = numberOf(row, FreeItemEffect);
             if (!known || editedAt(row, FreeItemValue))
-                item.efv0 = numberOf(row, FreeItemValue);
-            if (!known)
-                item.index = freshIndex(r, taken);
-            m.freeItems.append(item);
-        }
-    }
+                item->efv0 = numberOf(row, FreeItemValue);
+            return true;
+        });
 
     *mission = m;
 }

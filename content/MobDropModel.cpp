@@ -15,16 +15,23 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +51,25 @@ bool isFileNameInside(const QString& name)
            && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
+// True when the bytes hold "leader:" in any letter case.
+bool holdsLeaderKey(QByteArrayView line)
+{
+    static const char key[] = "leader:";
+    constexpr qsizetype n = sizeof key - 1;
+    for (qsizetype at = line.indexOf(':'); at >= 0; at = line.indexOf(':', at + 1)) {
+        if (at < n - 1)
+            continue;
+        bool match = true;
+        for (qsizetype i = 0; i < n - 1 && match; ++i) {
+            const char c = line.at(at - (n - 1) + i);
+            match = (c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) == key[i];
+        }
+        if (match)
+            return true;
+    }
+    return false;
+}
+
 // Leaders named by "Leader:" lines of NPCGener.txt (key in any letter case).
 QSet<QString> leaderNames(const QString& path)
 {
@@ -54,6 +80,10 @@ QSet<QString> leaderNames(const QString& path)
     if (!SafeFile::read(path, &raw))
         return names;
     for (const QByteArrayView line : TextLines::split(raw)) {
+        // Only a line holding "leader:" (any letter case) can name one: the
+        // others, nearly all of a big file, are not decoded at all.
+        if (!holdsLeaderKey(line))
+            continue;
         const QString t = QString::fromUtf8(line).trimmed();
         const QRegularExpressionMatch m = leaderLine.match(t);
         if (!m.hasMatch())
@@ -83,79 +113,165 @@ int readPrefix(int fd, char* out, int size)
     return done;
 }
 
-// One name of the folder on its way to becoming a mob entry.
-struct FolderFile
+// A name of the folder read ahead: the raw name and the type its entry gives.
+struct FolderName
 {
     std::string rawName;
-    QString fileName;
     unsigned char type = DT_UNKNOWN;
-    bool regular = false;
-    int headSize = -1; // bytes read from the start; -1 when not readable
-    char head[MobRecord::kHeaderSize];
 };
 
-// Takes the type of each file (from the folder entry; links and unknown
-// types are stat'ed) and reads the first bytes of the regular ones. FIFOs
-// and devices are never opened, and nothing is opened in a blocking mode.
-void readHeads(int dfd, std::vector<FolderFile>& files, size_t from, size_t step)
+// What one file of the folder became: a mob entry with its sort key, or
+// nothing (a name not wanted, not a regular file).
+struct FolderMob
 {
-    for (size_t i = from; i < files.size(); i += step) {
-        FolderFile& f = files[i];
-        f.regular = f.type == DT_REG;
-        if (f.type == DT_LNK || f.type == DT_UNKNOWN) {
-            struct stat st;
-            f.regular = ::fstatat(dfd, f.rawName.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (!f.regular)
-            continue;
-        const int fd = ::openat(dfd, f.rawName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            continue;
-        f.headSize = readPrefix(fd, f.head, int(sizeof f.head));
-        ::close(fd);
+    bool kept = false;
+    MobDropEntry entry;
+    // The name folded to lower case: in plain bytes when it is ASCII (nearly
+    // every name), which compare as the folded text does and far faster.
+    bool ascii = true;
+    std::string asciiKey;
+    QString foldedKey;
+    // The first 16 bytes of asciiKey as two numbers that compare as the
+    // bytes do (a name holds no NUL; a shorter one is padded with zeros).
+    quint64 head = 0;
+    quint64 next = 0;
+};
+
+// The names of the folder in runs, as the listing finds them, and what each
+// became. The listing hands each run to the readers at once, so opening the
+// files (which costs more than anything else here) starts before the last
+// name of a large folder is listed.
+struct FolderRun
+{
+    std::vector<FolderName> names;
+    std::vector<FolderMob> mobs;
+};
+
+class FolderScan
+{
+public:
+    explicit FolderScan(int dfd)
+        : dfd(dfd)
+    {
     }
+
+    // Called by the listing: the run is read by the next free reader.
+    void hand(FolderRun* run)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(run);
+        }
+        ready.notify_one();
+    }
+
+    void listed()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ready.notify_all();
+    }
+
+    // Reads runs until the listing is over and no run is left.
+    template <typename Make>
+    void read(Make make)
+    {
+        for (;;) {
+            FolderRun* run = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait(lock, [this] { return done || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                run = queue.front();
+                queue.pop_front();
+            }
+            run->mobs.resize(run->names.size());
+            for (size_t i = 0; i < run->names.size(); ++i)
+                make(dfd, run->names[i], &run->mobs[i]);
+        }
+    }
+
+private:
+    const int dfd;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<FolderRun*> queue;
+    bool done = false;
+};
+
+// Reads the first bytes of a regular file of the folder (links to regular
+// files too); -1 when it is not one or cannot be read. FIFOs and devices are
+// never opened, and nothing is opened in a blocking mode.
+int readHead(int dfd, const FolderName& f, char* head, int size)
+{
+    bool regular = f.type == DT_REG;
+    if (f.type == DT_LNK || f.type == DT_UNKNOWN) {
+        struct stat st;
+        regular = ::fstatat(dfd, f.rawName.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    if (!regular)
+        return -2;
+    const int fd = ::openat(dfd, f.rawName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    const int read = readPrefix(fd, head, size);
+    ::close(fd);
+    return read;
 }
 
-// Lists the regular files of a folder (and links to regular files), hidden
-// names and the names wanted refuses aside, with the first bytes of each.
-// Opening a file costs more than anything else here, and a large release
-// holds tens of thousands of mob files: a big folder is read by a few
-// threads at once, each taking every n-th file, all joined before the
-// listing returns.
-template <typename Wanted>
-bool listRegularFiles(const QString& folder, Wanted wanted, std::vector<FolderFile>* out)
+// Lists a folder, hidden names aside, and makes each name into what make
+// says (make(dfd, name, &mob), on any of a few threads at once for a big
+// folder); the results in the order of the listing. False when the folder
+// cannot be opened.
+template <typename Make>
+bool scanFolder(const QString& folder, Make make, std::vector<std::unique_ptr<FolderRun>>* out)
 {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return false;
-    std::vector<FolderFile>& files = *out;
+    constexpr size_t kNamesPerRun = 512;
+    // Threads only for a folder big enough to pay for them: the first run
+    // tells (a small folder fits in it).
+    std::vector<std::unique_ptr<FolderRun>>& runs = *out;
+    FolderScan scan(::dirfd(dir));
+    std::vector<std::thread> readers;
+    auto startReaders = [&] {
+        const int threads = std::min(8, std::max(1, QThread::idealThreadCount()));
+        for (int t = 1; t < threads; ++t)
+            readers.emplace_back([&scan, make] {
+                // Each reader opens and closes its files in a copy of the
+                // process's table of descriptors: tens of thousands of opens
+                // from several threads otherwise all queue on the one
+                // table's lock. Without the copy the reader only waits more.
+                ::unshare(CLONE_FILES);
+                scan.read(make);
+            });
+    };
+    auto run = std::make_unique<FolderRun>();
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.')
             continue;
-        QString name = QFile::decodeName(e->d_name);
-        if (!wanted(name))
-            continue;
-        files.emplace_back();
-        FolderFile& f = files.back();
-        f.rawName = e->d_name;
-        f.fileName = std::move(name);
-        f.type = e->d_type;
+        run->names.push_back({std::string(e->d_name), e->d_type});
+        if (run->names.size() == kNamesPerRun) {
+            if (runs.empty())
+                startReaders();
+            scan.hand(run.get());
+            runs.push_back(std::move(run));
+            run = std::make_unique<FolderRun>();
+        }
     }
-    const int dfd = ::dirfd(dir);
-    constexpr size_t kFilesPerThread = 2000;
-    const size_t threads =
-        std::min<size_t>({4, size_t(std::max(1u, std::thread::hardware_concurrency())), files.size() / kFilesPerThread});
-    if (threads <= 1) {
-        readHeads(dfd, files, 0, 1);
-    } else {
-        std::vector<std::thread> helpers;
-        helpers.reserve(threads - 1);
-        for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(readHeads, dfd, std::ref(files), t, threads);
-        readHeads(dfd, files, 0, threads);
-        for (std::thread& h : helpers)
-            h.join();
+    if (!run->names.empty()) {
+        scan.hand(run.get());
+        runs.push_back(std::move(run));
     }
+    scan.listed();
+    // The listing thread reads what is left, then waits for the others.
+    scan.read(make);
+    for (std::thread& r : readers)
+        r.join();
     ::closedir(dir);
     return true;
 }
@@ -292,106 +408,155 @@ bool MobDropModel::scanMobsNow()
         lastError = noFolderText();
         return false;
     }
-    const QSet<QString> leaders = leaderNames(filePath(QStringLiteral("NPCGener.txt")));
-
     const QString folder = npcFolder();
     if (!QFileInfo(folder).isDir()) {
         lastError = QStringLiteral("Pasta npc/ nao encontrada: %1").arg(folder);
         return false;
     }
+    // The leaders are read while the folder is listed; each file waits for
+    // them before it is taken or left.
+    const std::shared_future<QSet<QString>> leadersRead =
+        std::async(std::launch::async, leaderNames, filePath(QStringLiteral("NPCGener.txt"))).share();
     // Name and level are in the first 96 bytes; the rest is not read.
     // Backups left by saves are not mobs, unless NPCGener.txt spawns one.
-    auto wanted = [&](const QString& fileName) {
-        return !isBackupFileName(fileName) || leaders.contains(fileName);
-    };
-    std::vector<FolderFile> files;
-    const bool listed = listRegularFiles(folder, wanted, &files);
-    mobs.reserve(qsizetype(files.size()));
-    for (FolderFile& f : files) {
-        if (!f.regular)
-            continue;
-        MobDropEntry entry;
-        entry.inNpcGener = leaders.contains(f.fileName);
-        if (f.headSize >= 0) {
-            const QByteArray head = QByteArray::fromRawData(f.head, f.headSize);
-            entry.name = MobRecord::readName(head);
-            entry.level = MobRecord::readLevel(head);
+    // Each file becomes its entry and its sort key where it is read.
+    auto make = [leadersRead](int dfd, const FolderName& f, FolderMob* mob) {
+        QString fileName = QFile::decodeName(f.rawName.c_str());
+        const bool leader = leadersRead.get().contains(fileName);
+        if (isBackupFileName(fileName) && !leader)
+            return;
+        char head[MobRecord::kHeaderSize];
+        const int headSize = readHead(dfd, f, head, int(sizeof head));
+        if (headSize == -2)
+            return;
+        mob->kept = true;
+        MobDropEntry& entry = mob->entry;
+        entry.inNpcGener = leader;
+        if (headSize >= 0) {
+            const QByteArray bytes = QByteArray::fromRawData(head, headSize);
+            entry.name = MobRecord::readName(bytes);
+            entry.level = MobRecord::readLevel(bytes);
         }
-        entry.fileName = std::move(f.fileName);
+        for (const QChar ch : fileName) {
+            const char16_t c = ch.unicode();
+            if (c >= 0x80) {
+                mob->ascii = false;
+                break;
+            }
+            mob->asciiKey += char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+        }
+        if (mob->ascii) {
+            for (size_t i = 0; i < 16; ++i) {
+                const quint64 byte = i < mob->asciiKey.size() ? quint64(uchar(mob->asciiKey[i])) : 0;
+                quint64& part = i < 8 ? mob->head : mob->next;
+                part = (part << 8) | byte;
+            }
+        } else {
+            mob->asciiKey.clear();
+            mob->foldedKey = fileName.toCaseFolded();
+        }
+        entry.fileName = std::move(fileName);
         if (entry.name.isEmpty())
             entry.name = entry.fileName;
-        mobs.append(std::move(entry));
+    };
+    std::vector<std::unique_ptr<FolderRun>> runs;
+    const bool listed = scanFolder(folder, make, &runs);
+    // Leaders first, then by file name ignoring case (exact name on a tie).
+    // The case-folded names were made with the entries: folding inside every
+    // comparison costs more than the whole listing of a large folder. The
+    // first 16 folded bytes of an ASCII name sit in the key itself, so most
+    // comparisons never leave the array being sorted.
+    struct SortKey
+    {
+        quint64 head = 0;
+        quint64 next = 0;
+        const FolderMob* mob = nullptr;
+        bool leader = false;
+        bool ascii = false;
+    };
+    std::vector<SortKey> keys;
+    size_t names = 0;
+    for (const std::unique_ptr<FolderRun>& run : runs)
+        names += run->mobs.size();
+    keys.reserve(names);
+    for (const std::unique_ptr<FolderRun>& run : runs) {
+        for (const FolderMob& mob : run->mobs) {
+            if (!mob.kept)
+                continue;
+            SortKey key;
+            key.mob = &mob;
+            key.leader = mob.entry.inNpcGener;
+            key.ascii = mob.ascii;
+            key.head = mob.head;
+            key.next = mob.next;
+            keys.push_back(key);
+        }
     }
     if (!listed) {
         lastError = QStringLiteral("Pasta npc/ nao encontrada: %1").arg(folder);
         return false;
     }
-    // Leaders first, then by file name ignoring case (exact name on a tie).
-    // The case-folded names are made once: folding inside every comparison
-    // costs more than the whole listing of a large folder. An ASCII name
-    // (nearly all of them) is folded into plain bytes of one shared buffer,
-    // which compare as its folded text does and far faster.
-    struct Key
-    {
-        bool leader = false;
-        bool ascii = false;
-        size_t offset = 0; // of the folded bytes in the buffer, when ascii
-        size_t length = 0;
-        QString folded; // the folded name, otherwise
-    };
-    std::vector<Key> keys(size_t(mobs.size()));
-    std::string bytes;
-    for (int i = 0; i < mobs.size(); ++i) {
-        const QString& name = mobs.at(i).fileName;
-        Key& k = keys[size_t(i)];
-        k.leader = mobs.at(i).inNpcGener;
-        k.offset = bytes.size();
-        k.ascii = true;
-        for (const QChar ch : name) {
-            const char16_t c = ch.unicode();
-            if (c >= 0x80) {
-                k.ascii = false;
-                break;
-            }
-            bytes += char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-        }
-        if (k.ascii) {
-            k.length = bytes.size() - k.offset;
-        } else {
-            bytes.resize(k.offset);
-            k.folded = name.toCaseFolded();
-        }
-    }
-    auto latin1 = [&bytes](const Key& k) { return QLatin1String(bytes.data() + k.offset, qsizetype(k.length)); };
-    auto foldedCompare = [&](const Key& a, const Key& b) {
-        if (a.ascii && b.ascii) {
-            const int c = std::memcmp(bytes.data() + a.offset, bytes.data() + b.offset, std::min(a.length, b.length));
-            return c != 0 ? c : (a.length < b.length ? -1 : a.length > b.length ? 1 : 0);
-        }
+    auto foldedCompare = [](const FolderMob& a, const FolderMob& b) {
+        if (a.ascii && b.ascii)
+            return a.asciiKey.compare(b.asciiKey);
+        const auto latin1 = [](const FolderMob& m) {
+            return QLatin1String(m.asciiKey.data(), qsizetype(m.asciiKey.size()));
+        };
         if (a.ascii)
-            return -b.folded.compare(latin1(a));
+            return -b.foldedKey.compare(latin1(a));
         if (b.ascii)
-            return a.folded.compare(latin1(b));
-        return a.folded.compare(b.folded);
+            return a.foldedKey.compare(latin1(b));
+        return a.foldedKey.compare(b.foldedKey);
     };
-    std::vector<int> order(keys.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(), [&](int ia, int ib) {
-        const Key& a = keys[size_t(ia)];
-        const Key& b = keys[size_t(ib)];
-        if (a.leader != b.leader)
-            return a.leader;
-        const int c = foldedCompare(a, b);
+    auto before = [&foldedCompare](const SortKey& ka, const SortKey& kb) {
+        if (ka.leader != kb.leader)
+            return ka.leader;
+        if (ka.ascii && kb.ascii) {
+            if (ka.head != kb.head)
+                return ka.head < kb.head;
+            if (ka.next != kb.next)
+                return ka.next < kb.next;
+        }
+        const FolderMob* a = ka.mob;
+        const FolderMob* b = kb.mob;
+        const int c = foldedCompare(*a, *b);
         if (c != 0)
             return c < 0;
-        return mobs.at(ia).fileName < mobs.at(ib).fileName;
-    });
-    QList<MobDropEntry> sorted;
-    sorted.reserve(mobs.size());
-    for (int i : order)
-        sorted.append(std::move(mobs[i]));
-    mobs = std::move(sorted);
+        return a->entry.fileName < b->entry.fileName;
+    };
+    // A long list is sorted in parts side by side, and the parts merged.
+    constexpr size_t kMobsPerSortedPart = 8192;
+    const size_t parts = std::clamp<size_t>(keys.size() / kMobsPerSortedPart, 1,
+                                            size_t(std::min(8, std::max(1, QThread::idealThreadCount()))));
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= parts; ++p)
+        bounds.push_back(keys.size() * p / parts);
+    auto at = [&keys](size_t i) { return keys.begin() + std::ptrdiff_t(i); };
+    {
+        std::vector<std::future<void>> sorting;
+        for (size_t p = 1; p < parts; ++p) {
+            sorting.push_back(std::async(std::launch::async, [&, from = bounds[p], to = bounds[p + 1]] {
+                std::sort(at(from), at(to), before);
+            }));
+        }
+        std::sort(at(0), at(bounds[1]), before);
+        for (std::future<void>& f : sorting)
+            f.get();
+    }
+    // The sorted parts are merged pairwise, from one array into another.
+    std::vector<SortKey> merged(keys.size());
+    for (size_t width = 1; width < parts; width *= 2) {
+        for (size_t p = 0; p < parts; p += 2 * width) {
+            const size_t from = bounds[p];
+            const size_t middle = bounds[std::min(parts, p + width)];
+            const size_t to = bounds[std::min(parts, p + 2 * width)];
+            std::merge(at(from), at(middle), at(middle), at(to), merged.begin() + std::ptrdiff_t(from), before);
+        }
+        keys.swap(merged);
+    }
+    mobs.reserve(qsizetype(keys.size()));
+    for (const SortKey& key : keys)
+        mobs.append(std::move(const_cast<FolderMob*>(key.mob)->entry));
     return true;
 }
 

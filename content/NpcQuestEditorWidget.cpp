@@ -2,6 +2,7 @@
 
 #include "ApplyPipeline.h"
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "ItemCatalog.h"
 #include "Latin1Text.h"
 #include "QelTheme.h"
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSplitter>
 #include <QTextDocument>
@@ -21,6 +23,18 @@
 
 NpcQuestEditorWidget::NpcQuestEditorWidget(QWidget* parent)
     : QWidget(parent)
+{
+    // Built at once, or, in the main window, when first shown: from the
+    // scripts read by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        const QScopedValueRollback<bool> silence(quiet, true);
+        fillList();
+    });
+    firstShow->buildUnlessDeferred();
+}
+
+void NpcQuestEditorWidget::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +81,8 @@ NpcQuestEditorWidget::NpcQuestEditorWidget(QWidget* parent)
 NpcQuestEditorWidget::~NpcQuestEditorWidget()
 {
     // The list outlives the page's members while the children are deleted.
-    fileList->disconnect(this);
+    if (fileList)
+        fileList->disconnect(this);
 }
 
 void NpcQuestEditorWidget::setCatalog(ItemCatalog* itemCatalog)
@@ -84,16 +99,14 @@ void NpcQuestEditorWidget::setGameServerPath(const QString& gameServerDir)
 void NpcQuestEditorWidget::reload()
 {
     model.scan(questsDir);
-    fileList->clear();
-    for (const NpcQuestFile& f : model.files) {
-        auto* item = new QListWidgetItem(f.fileName, fileList);
-        if (!f.readError.isEmpty()) {
-            item->setForeground(QColor(QStringLiteral("#e74c3c")));
-            item->setToolTip(f.readError);
-        }
+    if (fileList) {
+        fillList();
+    } else if (!model.files.isEmpty() && !model.files.first().readError.isEmpty()) {
+        // What selecting the first script says once the list is built.
+        emit statusMessage(model.files.first().readError, true);
     }
-    if (fileList->count() > 0) {
-        fileList->setCurrentRow(0);
+    const int count = int(model.files.size());
+    if (count > 0) {
         const int unreadable = model.unreadableCount();
         if (unreadable > 0) {
             QStringList names;
@@ -102,20 +115,35 @@ void NpcQuestEditorWidget::reload()
                     names << f.fileName;
             }
             emit statusMessage(QStringLiteral("Quests: %1 arquivos, %2 ilegiveis: %3")
-                                   .arg(fileList->count())
+                                   .arg(count)
                                    .arg(unreadable)
                                    .arg(names.join(QStringLiteral(", "))),
                                true);
         } else {
-            emit statusMessage(QStringLiteral("Quests: %1 arquivos").arg(fileList->count()), false);
+            emit statusMessage(QStringLiteral("Quests: %1 arquivos").arg(count), false);
         }
         return;
     }
-    onSelect();
     if (!model.lastError.isEmpty())
         emit statusMessage(model.lastError, true);
     else
         emit statusMessage(QStringLiteral("Nenhum .c em Quests/"), true);
+}
+
+void NpcQuestEditorWidget::fillList()
+{
+    fileList->clear();
+    for (const NpcQuestFile& f : model.files) {
+        auto* item = new QListWidgetItem(f.fileName, fileList);
+        if (!f.readError.isEmpty()) {
+            item->setForeground(QColor(QStringLiteral("#e74c3c")));
+            item->setToolTip(f.readError);
+        }
+    }
+    if (fileList->count() > 0)
+        fileList->setCurrentRow(0);
+    else
+        onSelect();
 }
 
 void NpcQuestEditorWidget::onSelect()
@@ -134,12 +162,13 @@ void NpcQuestEditorWidget::onSelect()
     const bool unreadable = !f.readError.isEmpty();
     editor->setReadOnly(unreadable);
     editor->setPlaceholderText(unreadable ? QStringLiteral("Nao foi possivel ler este arquivo:\n") + f.readError : QString());
-    if (unreadable)
+    if (unreadable && !quiet)
         emit statusMessage(f.readError, true);
 }
 
 QString NpcQuestEditorWidget::editorText() const
 {
+    firstShow->ensureBuilt();
     return Latin1Text::fromDocumentText(editor->document()->toRawText());
 }
 
@@ -160,6 +189,7 @@ void NpcQuestEditorWidget::onValidate()
 
 void NpcQuestEditorWidget::onSave()
 {
+    firstShow->ensureBuilt();
     const int row = fileList->currentRow();
     if (row < 0 || row >= model.files.size())
         return;

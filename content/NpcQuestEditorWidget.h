@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class FirstShowBuilder;
 class ItemCatalog;
 class QListWidget;
 class QPlainTextEdit;
@@ -37,6 +38,9 @@ private Q_SLOTS:
     void onSave();
 
 private:
+    void setupUi();
+    // Fills the list from the model and selects its first script.
+    void fillList();
     // The editor's text as it will be written: no-break spaces kept.
     QString editorText() const;
 
@@ -46,4 +50,8 @@ private:
 
     QListWidget* fileList = nullptr;
     QPlainTextEdit* editor = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
+    // Set while the list is filled for the first showing: the reload has
+    // already said what it found.
+    bool quiet = false;
 };

@@ -3,6 +3,7 @@
 #include "ApplyPipeline.h"
 #include "XmlFileSave.h"
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "QelTheme.h"
 #include "StatusLine.h"
 
@@ -18,6 +19,19 @@
 
 ScheduledEditorWidget::ScheduledEditorWidget(QWidget* parent)
     : QWidget(parent)
+{
+    // Built at once, or, in the main window, when first shown: from the
+    // file read by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        if (!errorText.isEmpty())
+            showError(errorText);
+        rebuildTable();
+    });
+    firstShow->buildUnlessDeferred();
+}
+
+void ScheduledEditorWidget::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +96,9 @@ void ScheduledEditorWidget::reload()
     const bool ok = model.load(filePath);
     loadFailed = !ok && !model.fileMissing;
     if (ok) {
-        statusLabel->hide();
+        errorText.clear();
+        if (statusLabel)
+            statusLabel->hide();
     } else {
         showError(model.fileMissing ? model.lastError + QStringLiteral(" (sera criado ao salvar)") : model.lastError);
         emit statusMessage(model.lastError, true);
@@ -92,12 +108,17 @@ void ScheduledEditorWidget::reload()
 
 void ScheduledEditorWidget::showError(const QString& text)
 {
+    errorText = text;
+    if (!statusLabel)
+        return;
     statusLabel->setText(text);
     statusLabel->show();
 }
 
 void ScheduledEditorWidget::rebuildTable()
 {
+    if (!table)
+        return;
     const QScopedValueRollback<bool> guard(updating, true);
     table->setRowCount(0);
     for (int row = 0; row < model.commands.size(); ++row) {
@@ -142,6 +163,8 @@ void ScheduledEditorWidget::onCellChanged(int row, int col)
 // the model) before rows move or the file is written.
 void ScheduledEditorWidget::commitOpenEditor()
 {
+    if (!table)
+        return;
     if (QWidget* editor = table->indexWidget(table->currentIndex())) {
         emit table->itemDelegate()->commitData(editor);
         emit table->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -160,7 +183,7 @@ void ScheduledEditorWidget::onAdd()
 void ScheduledEditorWidget::onRemove()
 {
     commitOpenEditor();
-    const int row = table->currentRow();
+    const int row = table ? table->currentRow() : -1;
     if (row < 0 || row >= model.commands.size())
         return;
     model.commands.removeAt(row);

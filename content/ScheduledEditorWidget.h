@@ -5,6 +5,7 @@
 
 #include "ScheduledModel.h"
 
+class FirstShowBuilder;
 class QLabel;
 class QTableWidget;
 
@@ -36,6 +37,7 @@ public Q_SLOTS:
     void onSave();
 
 private:
+    void setupUi();
     void rebuildTable();
     void onCellChanged(int row, int col);
     void commitOpenEditor();
@@ -47,6 +49,9 @@ private:
     QTableWidget* table = nullptr;
     QLabel* statusLabel = nullptr;
     bool updating = false;
+    FirstShowBuilder* firstShow = nullptr;
+    // What the status line shows; hidden when empty.
+    QString errorText;
     // The file exists but could not be read: saving would lose it.
     bool loadFailed = false;
 };

@@ -1,5 +1,6 @@
 #include "EvolutionMapWidget.h"
 
+#include "FirstShowBuilder.h"
 #include "QelTheme.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,9 @@
 EvolutionMapWidget::EvolutionMapWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setupUi();
+    // Built at once, or, in the main window, when first shown.
+    firstShow = new FirstShowBuilder(this, [this] { setupUi(); });
+    firstShow->buildUnlessDeferred();
 }
 
 QString EvolutionMapWidget::helpHtml()

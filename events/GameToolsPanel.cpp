@@ -209,13 +209,18 @@ void GameToolsPanel::setupUi()
 
     setNavIndex(0);
 
-    // Sections made in the main window build their widgets late. All of them
-    // are built when the hub is first shown, before it is laid out: the
-    // tallest section sets the hub's minimum height, so the window looks as
-    // it does with every section built from the start.
+    // Sections made in the main window build their widgets when first
+    // shown. When the hub is first shown, before it is laid out, the
+    // sections that set its size are built too: the drop page is the widest,
+    // the missions page needs the most height and the runtime page asks for
+    // the most, so the window looks as it does with every section built from
+    // the start. The others wait for their own first showing.
     hubOnFirstShow = new FirstShowBuilder(this, [this] {
-        for (FirstShowBuilder* section : stack->findChildren<FirstShowBuilder*>())
-            section->ensureBuilt();
+        for (QWidget* section : {stack->currentWidget(), static_cast<QWidget*>(missionsPage),
+                                 static_cast<QWidget*>(dropPage), static_cast<QWidget*>(serverEventsPage)}) {
+            if (auto* builder = section->findChild<FirstShowBuilder*>(QString(), Qt::FindDirectChildrenOnly))
+                builder->ensureBuilt();
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 #include "ItemCatalog.h"
 
+#include <QStringDecoder>
 #include <QStringView>
 #include <QThread>
 #include <QVarLengthArray>
@@ -19,8 +20,8 @@ namespace {
 constexpr int kMaxEffects = 12;
 constexpr int kMinTokens = 9;
 constexpr int kFirstEffectToken = 9;
-// Lines of the item list per run parsed on a thread of its own.
-constexpr qsizetype kLinesPerParallelRun = 8192;
+// Bytes of the item list per part parsed on a thread of its own.
+constexpr qsizetype kBytesPerParallelRun = 512 * 1024;
 
 int toInt32(QStringView text)
 {
@@ -96,45 +97,60 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
     for (auto it = registry.byName.constBegin(); it != registry.byName.constEnd(); ++it)
         nameLookup.insert(it.key(), it.value());
 
-    // One decode for the whole file; lines are then cut as views. LF, CR LF
-    // and a lone CR all end a line.
-    const QString text = TextLines::decode(files.csv);
-    const QList<QStringView> lines = TextLines::split(QStringView(text));
-    auto parseRange = [](ItemCatalog* into, const QList<QStringView>& all, qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            const QStringView line = all.at(i).trimmed();
+    auto parseLines = [](ItemCatalog* into, QStringView text) {
+        for (const QStringView raw : TextLines::split(text)) {
+            const QStringView line = raw.trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             into->parseLine(line);
         }
     };
-    // A long list is cut into runs of lines parsed side by side, each into
-    // a catalogue of its own, and the runs joined in file order.
-    const qsizetype parts =
-        lines.size() < kLinesPerParallelRun
-            ? 1
-            : qBound(qsizetype(1), lines.size() / kLinesPerParallelRun, qsizetype(qMax(1, QThread::idealThreadCount())));
+    // A long UTF-8 list is cut, just after a line feed, into parts decoded
+    // and parsed side by side, each into a catalogue of its own, and the
+    // parts joined in file order. A line feed byte is never inside a UTF-8
+    // sequence, so each part decodes as it does within the whole file. LF,
+    // CR LF and a lone CR all end a line.
+    const QByteArray& csv = files.csv;
+    const qsizetype parts = TextLines::hasWideByteOrderMark(csv)
+                                ? 1
+                                : qBound(qsizetype(1), csv.size() / kBytesPerParallelRun,
+                                         qsizetype(qMax(1, QThread::idealThreadCount())));
     if (parts <= 1) {
-        parseRange(this, lines, 0, lines.size());
+        const QString text = TextLines::decode(csv);
+        parseLines(this, QStringView(text));
     } else {
+        std::vector<qsizetype> bounds {0};
+        for (qsizetype p = 1; p < parts; ++p) {
+            const qsizetype cut = csv.indexOf('\n', qMax(bounds.back(), csv.size() * p / parts));
+            bounds.push_back(cut < 0 ? csv.size() : cut + 1);
+        }
+        bounds.push_back(csv.size());
         std::vector<ItemCatalog> runs(size_t(parts - 1));
         std::vector<std::future<void>> pending;
-        const qsizetype step = (lines.size() + parts - 1) / parts;
         for (qsizetype p = 1; p < parts; ++p) {
             ItemCatalog& run = runs[size_t(p - 1)];
             run.registry = registry;
             run.nameLookup = nameLookup;
-            const qsizetype from = p * step;
-            const qsizetype to = qMin(lines.size(), from + step);
-            pending.push_back(std::async(std::launch::async, [&run, &lines, from, to, parseRange] {
-                parseRange(&run, lines, from, to);
+            const QByteArrayView bytes = QByteArrayView(csv).sliced(bounds[size_t(p)], bounds[size_t(p + 1)] - bounds[size_t(p)]);
+            pending.push_back(std::async(std::launch::async, [&run, bytes, parseLines] {
+                // A byte order mark past the start of the file is a character.
+                QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+                const QString text = decoder.decode(bytes);
+                parseLines(&run, QStringView(text));
             }));
         }
-        parseRange(this, lines, 0, qMin(lines.size(), step));
+        {
+            const QString text = TextLines::decode(csv.first(bounds[1]));
+            parseLines(this, QStringView(text));
+        }
+        qsizetype total = items.size();
         for (size_t p = 0; p < pending.size(); ++p) {
             pending[p].get();
-            items.append(runs[p].items);
+            total += runs[p].items.size();
         }
+        items.reserve(total);
+        for (ItemCatalog& run : runs)
+            items.append(std::move(run.items));
     }
 
     nameLookup.clear();

@@ -10,14 +10,25 @@
 
 namespace {
 
-bool answered(const QString& kind, const QString& filter, int* chosen, bool* accepted)
+// Answered from the pick queue in the test mode of Dialogs; else the picker
+// dialog opened over source, on filter when not empty, its *result taken
+// when accepted.
+template <typename Dialog, typename Source>
+bool pick(const QString& kind, QWidget* parent, const Source* source, const QString& filter, int Dialog::*result,
+          int* chosen)
 {
     std::optional<int> answer;
-    if (!Dialogs::takePick(kind, filter, &answer))
+    if (Dialogs::takePick(kind, source, filter, &answer)) {
+        if (answer)
+            *chosen = *answer;
+        return answer.has_value();
+    }
+    Dialog dialog(source, parent);
+    if (!filter.isEmpty())
+        dialog.setInitialFilter(filter);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (answer)
-        *chosen = *answer;
-    *accepted = answer.has_value();
+    *chosen = dialog.*result;
     return true;
 }
 
@@ -25,30 +36,12 @@ bool answered(const QString& kind, const QString& filter, int* chosen, bool* acc
 
 bool Pickers::item(QWidget* parent, const ItemCatalog* catalog, const QString& filter, int* chosen)
 {
-    bool accepted = false;
-    if (answered(QStringLiteral("item"), filter, chosen, &accepted))
-        return accepted;
-    ItemSearchDialog dialog(catalog, parent);
-    if (!filter.isEmpty())
-        dialog.setInitialFilter(filter);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    *chosen = dialog.selectedId;
-    return true;
+    return pick(QStringLiteral("item"), parent, catalog, filter, &ItemSearchDialog::selectedId, chosen);
 }
 
 bool Pickers::effect(QWidget* parent, const EffectRegistry* registry, const QString& filter, int* chosen)
 {
-    bool accepted = false;
-    if (answered(QStringLiteral("effect"), filter, chosen, &accepted))
-        return accepted;
-    EffectSearchDialog dialog(registry, parent);
-    if (!filter.isEmpty())
-        dialog.setInitialFilter(filter);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    *chosen = dialog.selectedIndex;
-    return true;
+    return pick(QStringLiteral("effect"), parent, registry, filter, &EffectSearchDialog::selectedIndex, chosen);
 }
 
 const QListWidgetItem* Pickers::chosenRow(const QListWidget* list)

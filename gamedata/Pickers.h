@@ -10,7 +10,8 @@ class QWidget;
 
 // The one way the pages open the item and effect pickers. In the test mode
 // of Dialogs nothing modal opens: each call is recorded there (kind "item"
-// or "effect", the filter as text) and answered from its pick queue.
+// or "effect", the filter as text, the catalogue or registry as source) and
+// answered from its pick queue.
 class Pickers
 {
 public:

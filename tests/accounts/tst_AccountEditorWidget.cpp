@@ -672,6 +672,7 @@ private Q_SLOTS:
         Dialogs::queuePick(1539);
         button(editor.get(), QStringLiteral("Buscar item"))->click();
         QCOMPARE(Dialogs::last().kind, QStringLiteral("item")); // the picker opened
+        QCOMPARE(Dialogs::last().source, static_cast<const void*>(&items)); // over the editor's catalogue
         QCOMPARE(inv->item(6, 1)->text(), QStringLiteral("1539"));
         QCOMPARE(inv->item(6, 2)->text(), QStringLiteral("[1539] Lanca_Azul"));
         save();

@@ -151,6 +151,35 @@ private Q_SLOTS:
             QVERIFY(!section->findChildren<QWidget*>().isEmpty());
         QCOMPARE(hub->statusText(), builtAtOnce.statusText());
     }
+
+    // The hub builds, when first shown, only the sections that set its size
+    // besides the one it shows; the others wait for their own showing. The
+    // window is laid out as with all of them built: the hub needs the same
+    // least size and asks for the same height (which the page column shares
+    // with the general log; its width is whatever the sidebar leaves).
+    void hubFirstShowBuildsOnlyWhatSizesIt()
+    {
+        ServerManager window;
+        GameToolsPanel* hub = window.eventsHub();
+        window.showPage(QStringLiteral("events"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        GameToolsPanel builtAtOnce;
+        builtAtOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&builtAtOnce));
+
+        auto* stack = hub->findChild<QStackedWidget*>();
+        auto* otherStack = builtAtOnce.findChild<QStackedWidget*>();
+        QCOMPARE(stack->sizeHint().height(), otherStack->sizeHint().height());
+        QCOMPARE(stack->minimumSizeHint(), otherStack->minimumSizeHint());
+        QCOMPARE(hub->sizeHint().height(), builtAtOnce.sizeHint().height());
+        QCOMPARE(hub->minimumSizeHint(), builtAtOnce.minimumSizeHint());
+        // Overview shown; editor, evolution, agenda, Christmas and quests wait.
+        for (int section : {1, 2, 4, 5, 6})
+            QVERIFY2(stack->widget(section)->findChildren<QWidget*>().isEmpty(), qPrintable(QString::number(section)));
+        for (int section : {0, 3, 7, 8})
+            QVERIFY2(!stack->widget(section)->findChildren<QWidget*>().isEmpty(), qPrintable(QString::number(section)));
+    }
 };
 
 QEL_TEST_MAIN(tst_StartupPages)

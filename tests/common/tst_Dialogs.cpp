@@ -68,18 +68,25 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::getItem(nullptr, QString(), QString(), mobs, 0, &ok), QString());
         QVERIFY(!ok);
 
+        QVERIFY(!Dialogs::last().source); // a choice is opened over nothing
+
         Dialogs::queuePick(29);
         Dialogs::queuePickCancel();
         std::optional<int> answer;
-        QVERIFY(Dialogs::takePick(QStringLiteral("item"), QStringLiteral("14"), &answer));
+        const int catalogue = 0;
+        const int registry = 0;
+        QVERIFY(Dialogs::takePick(QStringLiteral("item"), &catalogue, QStringLiteral("14"), &answer));
         QCOMPARE(answer, std::optional<int>(29));
         QCOMPARE(Dialogs::last().kind, QStringLiteral("item"));
         QCOMPARE(Dialogs::last().text, QStringLiteral("14"));
-        QVERIFY(Dialogs::takePick(QStringLiteral("effect"), QString(), &answer));
+        QCOMPARE(Dialogs::last().source, static_cast<const void*>(&catalogue));
+        QVERIFY(Dialogs::takePick(QStringLiteral("effect"), &registry, QString(), &answer));
         QVERIFY(!answer);
+        QCOMPARE(Dialogs::last().source, static_cast<const void*>(&registry));
         answer = 3;
-        QVERIFY(Dialogs::takePick(QStringLiteral("effect"), QString(), &answer));
+        QVERIFY(Dialogs::takePick(QStringLiteral("effect"), nullptr, QString(), &answer));
         QVERIFY(!answer);
+        QVERIFY(!Dialogs::last().source);
         QCOMPARE(Dialogs::shown().size(), 5);
     }
 };

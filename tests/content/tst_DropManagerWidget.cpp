@@ -434,6 +434,7 @@ private Q_SLOTS:
         Dialogs::queuePick(1000);
         button(&p.widget, QStringLiteral("Buscar item…"))->click();
         QCOMPARE(calls(), 1);
+        QCOMPARE(Dialogs::last().source, static_cast<const void*>(&catalog)); // the page's own catalogue
         QCOMPARE(p.widget.dropModel().dropSlots[5].itemId, 1000);
         QCOMPARE(t->item(5, 1)->text(), QStringLiteral("1000"));
         QCOMPARE(t->item(5, 2)->text(), QStringLiteral("[1000] Espada_Longa"));

@@ -823,9 +823,14 @@ private Q_SLOTS:
         button(page, QStringLiteral("Escolher bonus…"))->click();
         button(page, QStringLiteral("Buscar item…"))->click();
         QStringList filters;
-        for (const Dialogs::Shown& shown : Dialogs::shown())
+        QList<const void*> sources;
+        for (const Dialogs::Shown& shown : Dialogs::shown()) {
             filters << shown.kind + QLatin1Char(':') + shown.text;
+            sources << shown.source;
+        }
         QCOMPARE(filters, (QStringList{QStringLiteral("effect:7"), QStringLiteral("item:5")}));
+        // Over the page's catalogue and its effect registry.
+        QCOMPARE(sources, (QList<const void*>{&f.catalog.registry, &f.catalog}));
         QCOMPARE(free->item(0, 3)->text(), QStringLiteral("7"));
         QCOMPARE(free->item(0, 0)->text(), QStringLiteral("5"));
         button(page, QStringLiteral("Salvar Missions.xml"))->click();

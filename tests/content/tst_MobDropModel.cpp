@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -20,6 +23,19 @@ class tst_MobDropModel : public QObject
     Q_OBJECT
 
     static QString npc(const TempRelease& r, const QString& name) { return r.gameServer() + QStringLiteral("/npc/") + name; }
+
+    // Scans the release's npc/ into m; *order gets the files listed, *marks
+    // whether NPCGener.txt names each as a leader.
+    static bool scan(const TempRelease& r, MobDropModel* m, QStringList* order, QList<bool>* marks)
+    {
+        m->setGameServerPath(r.gameServer());
+        const bool ok = m->scanMobs();
+        for (const MobDropEntry& e : m->mobs) {
+            *order << e.fileName;
+            *marks << e.inNpcGener;
+        }
+        return ok;
+    }
 
 private Q_SLOTS:
     // Leaders of NPCGener.txt first, then by file name ignoring case.
@@ -35,14 +51,9 @@ private Q_SLOTS:
                   "// leaders\n#\n\tLeader: dragon.bak\n#\nleader:orc\n#\n\tLeader: Zeta\n# Leader: Alpha\n"
                   "Leader:\n\tLEADER:\t zeta \n");
         MobDropModel m;
-        m.setGameServerPath(r.gameServer());
-        QVERIFY(m.scanMobs());
         QStringList order;
         QList<bool> marks;
-        for (const MobDropEntry& e : m.mobs) {
-            order << e.fileName;
-            marks << e.inNpcGener;
-        }
+        QVERIFY(scan(r, &m, &order, &marks));
         QCOMPARE(order, (QStringList{"dragon.bak", "orc", "zeta", "Alpha", "Bat", "link"}));
         QCOMPARE(marks, (QList<bool>{true, true, true, false, false, false}));
         QCOMPARE(m.lastError, QString());
@@ -76,11 +87,9 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(npc(r, file), mobRecord("Orc", 3)));
         r.addFile(QStringLiteral("GameServer/NPCGener.txt"), "#\nLeader: chefe.bak\n");
         MobDropModel m;
-        m.setGameServerPath(r.gameServer());
-        QVERIFY(m.scanMobs());
         QStringList files;
-        for (const MobDropEntry& e : m.mobs)
-            files << e.fileName;
+        QList<bool> marks;
+        QVERIFY(scan(r, &m, &files, &marks));
         QCOMPARE(files.contains(file), listed);
         QVERIFY(files.contains(QStringLiteral("zz")));
         QCOMPARE(files.size(), listed ? 2 : 1);
@@ -134,14 +143,9 @@ private Q_SLOTS:
         r.addFile(QStringLiteral("GameServer/NPCGener.txt"),
                   "#" + end + "Leader: zeta" + end + "#" + end + "Leader: orc" + end + "# Leader: Bat" + end);
         MobDropModel m;
-        m.setGameServerPath(r.gameServer());
-        QVERIFY(m.scanMobs());
         QStringList order;
         QList<bool> marks;
-        for (const MobDropEntry& e : m.mobs) {
-            order << e.fileName;
-            marks << e.inNpcGener;
-        }
+        QVERIFY(scan(r, &m, &order, &marks));
         QCOMPARE(order, (QStringList{"orc", "zeta", "Bat"}));
         QCOMPARE(marks, (QList<bool>{true, true, false}));
     }
@@ -191,6 +195,97 @@ private Q_SLOTS:
         QVERIFY(m.scanMobs());
         QCOMPARE(m.mobs.size(), 1);
         QCOMPARE(m.mobs.first().fileName, QStringLiteral("orc"));
+    }
+
+    // A folder of thousands of files is read by several threads at once: it
+    // lists exactly what a small one would, names and levels read from each
+    // file and in the same order (leaders first, then by file name ignoring
+    // case, the exact name on a tie), whatever the names share.
+    void bigFolderScansAsASmallOne()
+    {
+        TempRelease r;
+        QList<QString> expected;
+        QSet<QString> leaders;
+        QByteArray gener = "// leaders\n";
+        for (int i = 0; i < 3000; ++i) {
+            // Names that share their first 16 letters, names that differ in
+            // letter case only, names outside ASCII, and short ones.
+            QString name;
+            switch (i % 5) {
+            case 0:
+                name = QStringLiteral("Esqueleto_Guardiao_%1").arg(i);
+                break;
+            case 1:
+                name = QStringLiteral("esqueleto_guardiao_%1").arg(i - 1);
+                break;
+            case 2:
+                name = QString::fromUtf8("Dragão%1").arg(i);
+                break;
+            case 3:
+                name = QString::fromUtf8("ÉLFICO%1").arg(i);
+                break;
+            default:
+                name = QStringLiteral("m%1").arg(i);
+                break;
+            }
+            QVERIFY(TestFiles::write(npc(r, name), mobRecord(QByteArray("N") + QByteArray::number(i), i)));
+            expected << name;
+            if (i % 97 == 0) {
+                leaders.insert(name);
+                gener += "#\n\tLeader: " + name.toUtf8() + "\n";
+            }
+        }
+        // Backups are left out unless a leader; links, short files and
+        // empty ones are mobs; FIFOs, folders and hidden names are not.
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(TestFiles::write(npc(r, QStringLiteral("m%1.bak.20250102-030405").arg(i)), mobRecord("B", 1)));
+        QVERIFY(TestFiles::write(npc(r, QStringLiteral("chefe.bak")), mobRecord("Chefe", 9)));
+        leaders.insert(QStringLiteral("chefe.bak"));
+        gener += "Leader: chefe.bak\n";
+        expected << QStringLiteral("chefe.bak");
+        QVERIFY(QFile::link(npc(r, QStringLiteral("m4")), npc(r, QStringLiteral("elo"))));
+        expected << QStringLiteral("elo");
+        QVERIFY(TestFiles::write(npc(r, QStringLiteral("curto")), mobRecord("Curto", 5, 40)));
+        expected << QStringLiteral("curto");
+        QVERIFY(TestFiles::write(npc(r, QStringLiteral("vazio")), QByteArray()));
+        expected << QStringLiteral("vazio");
+        QCOMPARE(mkfifo(QFile::encodeName(npc(r, QStringLiteral("pipe"))).constData(), 0600), 0);
+        QVERIFY(QDir().mkpath(npc(r, QStringLiteral("pasta"))));
+        QVERIFY(TestFiles::write(npc(r, QStringLiteral(".oculto")), mobRecord("H", 1)));
+        r.addFile(QStringLiteral("GameServer/NPCGener.txt"), gener);
+
+        std::sort(expected.begin(), expected.end(), [&leaders](const QString& a, const QString& b) {
+            const bool la = leaders.contains(a);
+            const bool lb = leaders.contains(b);
+            if (la != lb)
+                return la;
+            const int c = a.toCaseFolded().compare(b.toCaseFolded());
+            return c != 0 ? c < 0 : a < b;
+        });
+
+        MobDropModel m;
+        m.setGameServerPath(r.gameServer());
+        QVERIFY(m.scanMobs());
+        QCOMPARE(m.lastError, QString());
+        QStringList order;
+        for (const MobDropEntry& e : m.mobs) {
+            order << e.fileName;
+            QCOMPARE(e.inNpcGener, leaders.contains(e.fileName));
+            if (e.fileName == QLatin1String("vazio")) {
+                QCOMPARE(e.name, e.fileName);
+                QCOMPARE(e.level, 0);
+            } else if (e.fileName == QLatin1String("curto")) {
+                QCOMPARE(e.name, QStringLiteral("Curto"));
+                QCOMPARE(e.level, 0);
+            } else if (e.fileName == QLatin1String("chefe.bak")) {
+                QCOMPARE(e.level, 9);
+            } else {
+                const int i = e.fileName == QLatin1String("elo") ? 4 : e.name.mid(1).toInt();
+                QCOMPARE(e.name, QStringLiteral("N%1").arg(i));
+                QCOMPARE(e.level, i);
+            }
+        }
+        QCOMPARE(order, QStringList(expected));
     }
 
     void scanFailures()

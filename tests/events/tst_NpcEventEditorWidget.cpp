@@ -446,6 +446,7 @@ private Q_SLOTS:
         Dialogs::queuePick(9);
         f.editor.onPickRequiredItem();
         QCOMPARE(f.picks(), QStringList({"lacto"}));
+        QCOMPARE(Dialogs::last().source, static_cast<const void*>(&f.items)); // the editor's catalogue
         QCOMPARE(rowTexts(f.required(), 0), QStringList({"9", "[9] Item_9", "1"}));
         QCOMPARE(f.block(2).requiredItems, QList<EventRequiredItem>({{9, 1}}));
 

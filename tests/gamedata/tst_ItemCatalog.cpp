@@ -361,6 +361,37 @@ private Q_SLOTS:
         QCOMPARE(c.itemLabel(count), QStringLiteral("[%1] Item%1").arg(count));
     }
 
+    // A long list is cut into parts decoded side by side: a part begins
+    // just after a line feed, so names outside ASCII, every kind of line
+    // end and a byte order mark at the start of a line far into the file
+    // (a character there, which no id starts with) read as in one piece.
+    void longListReadsAsOnePiece()
+    {
+        QByteArray csv = "\xEF\xBB\xBF";
+        const QByteArray ends[] = {"\n", "\r\n", "\r"};
+        QList<int> ids;
+        const int count = 60000;
+        for (int i = 1; i <= count; ++i) {
+            const bool kept = i % 100 == 0;
+            if (!kept)
+                csv += "\xEF\xBB\xBF";
+            csv += QByteArray::number(i) + ",Po\xC3\xA7\xC3\xA3o_" + QByteArray::number(i) + ",1.0,1,0,0,0,0,0,EF_AC,"
+                   + QByteArray::number(i % 7) + ends[i % 3];
+            if (kept)
+                ids << i;
+        }
+        const ItemCatalog c = loadedWith(csv);
+        QList<int> got;
+        for (const GameItem& item : c.items)
+            got << item.id;
+        QCOMPARE(got, ids);
+        for (const GameItem& item : c.items) {
+            QCOMPARE(item.name, QString::fromUtf8("Poção_%1").arg(item.id));
+            QCOMPARE(item.effects.size(), 1);
+            QCOMPARE(item.effects.first().value, item.id % 7);
+        }
+    }
+
     // Lookups by id through the id table follow items added after the load.
     void idLookupFollowsAddedItems()
     {

@@ -1,14 +1,18 @@
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "EffectCodesWidget.h"
 #include "EffectSearchDialog.h"
 #include "ItemCatalog.h"
 #include "ItemSearchDialog.h"
+#include "Pickers.h"
 #include "TestMain.h"
 
 namespace {
@@ -282,6 +286,51 @@ private Q_SLOTS:
         button(&e, QDialogButtonBox::Ok)->click();
         QCOMPARE(e.result(), int(QDialog::Accepted));
         QCOMPARE(e.selectedIndex, 10);
+    }
+
+    // Outside the test mode of Dialogs the pickers open their dialog modally,
+    // over the catalogue or registry given and on the filter given; the
+    // answer is the dialog's chosen row, and a cancel leaves *chosen alone.
+    void pickersOpenTheirDialogOnTheFilter()
+    {
+        const ItemCatalog c = catalogue();
+        const EffectRegistry r = registry();
+        QStringList seen; // title | filter | rows, per dialog opened
+        bool accept = true;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("resultList"));
+            seen << dialog->windowTitle() + QLatin1Char('|') + dialog->findChild<QLineEdit*>()->text()
+                        + QLatin1Char('|') + rows(list).join(QLatin1Char(','));
+            if (accept && list->count() > 0) {
+                list->setCurrentRow(list->count() - 1);
+                button(dialog, QDialogButtonBox::Ok)->click();
+            } else {
+                dialog->reject();
+            }
+        });
+        poll.start();
+        Dialogs::setTestMode(false);
+        const auto testMode = qScopeGuard([] { Dialogs::setTestMode(true); });
+
+        int chosen = -1;
+        QVERIFY(Pickers::item(nullptr, &c, QStringLiteral("arco"), &chosen));
+        QCOMPARE(chosen, 82);
+        QVERIFY(Pickers::effect(nullptr, &r, QStringLiteral("dam"), &chosen));
+        QCOMPARE(chosen, 70);
+        accept = false;
+        QVERIFY(!Pickers::item(nullptr, &c, QString(), &chosen));
+        QVERIFY(!Pickers::effect(nullptr, &r, QStringLiteral("43"), &chosen));
+        QCOMPARE(chosen, 70);
+        QCOMPARE(seen, (QStringList{QStringLiteral("Buscar item|arco|[82] Arco,[82] Arco"),
+                                    QStringLiteral("Escolher bonus (efeito)|dam|2 — EF_DAMAGE — %1,70 — EF_DAMAGE2 — %2")
+                                        .arg(r.friendlyLabel(2), r.friendlyLabel(70)),
+                                    QStringLiteral("Buscar item||"),
+                                    QStringLiteral("Escolher bonus (efeito)|43|43 — EF_SANC — %1").arg(r.friendlyLabel(43))}));
     }
 
     void effectReference()

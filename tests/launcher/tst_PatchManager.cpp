@@ -168,6 +168,9 @@ private:
     std::unique_ptr<QTemporaryDir> servedHolder;
     std::unique_ptr<PythonHttpServer> python;
     bool startPython();
+    // Serves the served folder and runs one check of pm against it into
+    // clientDir (the test's client folder when empty); true once it ended.
+    bool checkServed(PatchManager& pm, const QString& clientDir = QString());
 };
 
 void PatchManagerTest::initTestCase()
@@ -193,6 +196,17 @@ bool PatchManagerTest::startPython()
     if (!ok)
         qWarning("%s", qPrintable(error));
     return ok;
+}
+
+bool PatchManagerTest::checkServed(PatchManager& pm, const QString& clientDir)
+{
+    if (!startPython())
+        return false;
+    QSignalSpy done(&pm, &PatchManager::finished);
+    pm.clientDir = clientDir.isEmpty() ? clientPath() : clientDir;
+    pm.baseUrl = python->url();
+    pm.checkAndUpdate();
+    return done.count() > 0 || done.wait(kWait);
 }
 
 void PatchManagerTest::fullUpdateFromTrimmedBase()
@@ -271,13 +285,9 @@ void PatchManagerTest::versionRoads()
     QFETCH(bool, written);
     QVERIFY(TestFiles::write(servedPath("manifest.json"), body));
     QVERIFY(TestFiles::write(servedPath("x.txt"), "x"));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm));
     QCOMPARE(run.message(), message);
     QCOMPARE(run.success(), success);
     QCOMPARE(LauncherSettings::instance()->localVersion, version);
@@ -357,13 +367,9 @@ void PatchManagerTest::badPathAnywhereWritesNothing()
                              manifest("9", {entry("a.txt", "a"), entry("b.txt", "b"), entry(path, "z")})));
     QVERIFY(TestFiles::write(servedPath("a.txt"), "a"));
     QVERIFY(TestFiles::write(servedPath("b.txt"), "b"));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm));
     QVERIFY(!run.success());
     // A backslash separates folders as a slash does.
     QVERIFY2(run.message().contains(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))),
@@ -383,13 +389,9 @@ void PatchManagerTest::siblingFolderIsOutside()
     QVERIFY(TestFiles::write(servedPath("manifest.json"),
                              manifest("9", {entry("ok.txt", "ok"), entry("./../c2/x", "x")})));
     QVERIFY(TestFiles::write(servedPath("ok.txt"), "ok"));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = c + QStringLiteral("/"); // a trailing slash changes nothing
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm, c + QStringLiteral("/"))); // a trailing slash changes nothing
     QVERIFY(!run.success());
     QVERIFY(!QFileInfo::exists(base.filePath(QStringLiteral("c2/x"))));
     QVERIFY(tree(c).isEmpty());
@@ -414,13 +416,9 @@ void PatchManagerTest::absoluteUrlStaysOnPatchServer()
     QJsonObject e = entry(QStringLiteral("got.txt"), "evil", false);
     e.insert(QStringLiteral("url"), url);
     QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("9", {e})));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm));
     QVERIFY(!run.success());
     QVERIFY2(run.message().startsWith(QStringLiteral("Falha ao baixar got.txt: ")), qPrintable(run.message()));
     QVERIFY(other.requests().isEmpty());
@@ -438,13 +436,9 @@ void PatchManagerTest::thirdOfFiveFails()
             QVERIFY(TestFiles::write(servedPath(QStringLiteral("f%1.txt").arg(i)), body));
     }
     QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("5.0", list)));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm));
     QVERIFY(!run.success());
     QVERIFY2(run.message().startsWith(QStringLiteral("Falha ao baixar f3.txt: ")), qPrintable(run.message()));
     QCOMPARE(tree(clientPath()), QStringList({"f1.txt", "f2.txt"}));
@@ -483,13 +477,9 @@ void PatchManagerTest::linksLeadingOutsideAreRefused()
                              manifest("9", {entry("ok.txt", "ok"), entry(path, "pwn")})));
     QVERIFY(TestFiles::write(servedPath("ok.txt"), "ok"));
     QVERIFY(TestFiles::write(servedPath(path), "pwn"));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = c;
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm, c));
     QVERIFY(!run.success());
     QVERIFY2(run.message().contains(path), qPrintable(run.message()));
     // Refused before any download: nothing written, inside or out.
@@ -530,13 +520,9 @@ void PatchManagerTest::linksInsideTheFolderAreFollowed()
     }
     QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("9", {entry(path, "novo")})));
     QVERIFY(TestFiles::write(servedPath(path), "novo"));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = clientDir;
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm, clientDir));
     QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
     QCOMPARE(TestFiles::read(c + QLatin1Char('/') + landed), QByteArray("novo"));
     QVERIFY(QFileInfo(c + QLatin1Char('/') + link).isSymLink() || link.isEmpty()); // the link stays a link
@@ -559,13 +545,9 @@ void PatchManagerTest::failedFileLeavesNoFolders()
     QJsonObject e = entry(path, "o que o manifesto espera");
     QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("2", {e})));
     QVERIFY(TestFiles::write(servedPath(path), TestFiles::pseudoRandom(300000, 21)));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm));
     QVERIFY(!run.success());
     QVERIFY2(run.message().contains(QStringLiteral("SHA-256")), qPrintable(run.message()));
     QCOMPARE(tree(clientPath()), before);
@@ -581,13 +563,9 @@ void PatchManagerTest::backslashIsASeparator()
     const QByteArray body = "pacote";
     QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("3", {entry("Data\\Sub\\x.pak", body)})));
     QVERIFY(TestFiles::write(servedPath("Data/Sub/x.pak"), body));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm));
     QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
     QCOMPARE(tree(clientPath()), QStringList{"Data/Sub/x.pak"});
     QCOMPARE(TestFiles::read(client->filePath("Data/Sub/x.pak")), body);
@@ -607,14 +585,10 @@ void PatchManagerTest::largeManifestLoadsWhole()
     QVERIFY(body.size() > 6 * 1024 * 1024);
     QVERIFY(TestFiles::write(servedPath("manifest.json"), body));
     QVERIFY(TestFiles::write(servedPath("x.txt"), "x"));
-    QVERIFY(startPython());
     PatchManager pm;
     QCOMPARE(pm.manifestLimit(), qint64(64 * 1024 * 1024));
-    pm.clientDir = clientPath();
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm));
     QCOMPARE(run.message(), QStringLiteral("Atualizacao concluida."));
     QCOMPARE(TestFiles::read(client->filePath("x.txt")), QByteArray("x"));
     QCOMPARE(LauncherSettings::instance()->localVersion, QStringLiteral("7.0"));
@@ -972,13 +946,9 @@ void PatchManagerTest::targetFolderCannotBeMade()
     QVERIFY(TestFiles::write(servedPath("manifest.json"), manifest("3", {entry("blocker/x.bin", "x")})));
     QVERIFY(TestFiles::write(servedPath("blocker/x.bin"), "x"));
     QVERIFY(TestFiles::write(client->filePath("blocker"), "a file where the folder should be"));
-    QVERIFY(startPython());
     PatchManager pm;
-    pm.clientDir = clientPath();
-    pm.baseUrl = python->url();
     Run run(&pm);
-    pm.checkAndUpdate();
-    QVERIFY(run.wait());
+    QVERIFY(checkServed(pm));
     QVERIFY(!run.success());
     QCOMPARE(run.message(), QStringLiteral("Nao foi possivel gravar ") + QDir::cleanPath(client->filePath("blocker/x.bin")));
 }
