@@ -12,6 +12,7 @@
 #include "SkillCatalog.h"
 #include "SkillTreeLayout.h"
 #include "FormFields.h"
+#include "HeaderColumnFit.h"
 #include "StatusLine.h"
 
 #include <QFormLayout>
@@ -230,13 +231,9 @@ QTableWidget* AccountEditorWidget::makeItemTable(int rows, const QString& object
         rows);
     table->setObjectName(objectName);
     table->setAlternatingRowColors(true);
-    // "Slot" gets at least the room its header needs.
-    table->setColumnWidth(SlotCol, std::max(42, table->horizontalHeader()->sectionSizeHint(SlotCol)));
-    table->setColumnWidth(IdCol, 56);
-    table->setColumnWidth(NameCol, 160);
-    // The effect columns as wide as their headers, so more of them show.
-    for (int column = Ef1Col; column < V3Col; ++column)
-        table->resizeColumnToContents(column);
+    // "Slot" gets at least the room its header needs, the effect columns as
+    // much as their headers, so more of them show.
+    HeaderColumnFit::install(table, {42, 56, 160, 0, 0, 0, 0, 0});
     connect(table, &QTableWidget::cellChanged, this, &AccountEditorWidget::onItemCellChanged);
     return table;
 }

@@ -24,6 +24,11 @@ bool DecimalText::readPlain(QStringView text, int* value)
     return true;
 }
 
+int DecimalText::cell(QStringView text, bool* ok)
+{
+    return toInt(text.trimmed(), ok);
+}
+
 int DecimalText::toInt(QStringView text, bool* ok)
 {
     int v = 0;

@@ -15,6 +15,10 @@ public:
     // text as a base-10 32-bit integer; ok false (and 0) when it is not one.
     static int toInt(QStringView text, bool* ok = nullptr);
 
+    // A table cell's text, blanks around it ignored, as toInt reads it: the
+    // one reading of the number cells the forms and their readers share.
+    static int cell(QStringView text, bool* ok = nullptr);
+
 private:
     DecimalText() = delete;
 };

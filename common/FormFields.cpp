@@ -1,5 +1,6 @@
 #include "FormFields.h"
 
+#include "DecimalText.h"
 #include "QelTheme.h"
 #include "WheelGuard.h"
 
@@ -59,11 +60,12 @@ QPushButton* FormFields::button(const QString& text, const QString& styleSheet, 
 
 int FormFields::cellNumber(const QTableWidgetItem* item, bool* ok)
 {
-    bool parsed = false;
-    const int value = item ? item->text().trimmed().toInt(&parsed, 10) : 0;
-    if (ok)
-        *ok = parsed;
-    return parsed ? value : 0;
+    if (!item) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
+    return DecimalText::cell(item->text(), ok);
 }
 
 int FormFields::cellNumber(const QTableWidget* table, int row, int column, bool* ok)

@@ -16,7 +16,7 @@ MissionFormCell cellOf(const MissionFormRow& row, int k)
 
 int numberOf(const MissionFormRow& row, int k)
 {
-    return MissionFormReader::cellNumber(cellOf(row, k).text);
+    return DecimalText::cell(cellOf(row, k).text);
 }
 
 bool editedAt(const MissionFormRow& row, int k)
@@ -82,11 +82,6 @@ bool MissionFormReader::parseReward(const QString& text, qint64* value)
     if (ok)
         *value = v;
     return ok;
-}
-
-int MissionFormReader::cellNumber(const QString& text)
-{
-    return DecimalText::toInt(QStringView(text).trimmed());
 }
 
 void MissionFormReader::apply(const MissionInfo& source, const MissionForm& filled, const MissionForm& now,

@@ -31,7 +31,4 @@ public:
 
     // A reward text as a decimal 64-bit integer (blanks around it allowed).
     static bool parseReward(const QString& text, qint64* value);
-    // A cell's text (blanks around it ignored) as a decimal 32-bit integer;
-    // 0 when it is not one.
-    static int cellNumber(const QString& text);
 };

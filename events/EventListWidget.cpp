@@ -26,6 +26,17 @@ namespace {
 const QString kGmHint = QStringLiteral("/admin +reload evento (alias: +reload npcevento)");
 const QString kPlainSpawnTitle = QStringLiteral("Posicoes no mapa (somente leitura aqui)");
 
+// The page's gaps and the position frame's margins, as usual and where the
+// page is short.
+constexpr int kGap = 12;
+constexpr int kShortGap = 4;
+const QMargins kFrameMargins(12, 10, 12, 10);
+const QMargins kShortFrameMargins(12, 4, 12, 4);
+constexpr int kFrameSpacing = 4;
+constexpr int kShortFrameSpacing = 12;
+// Beside the position table, the title wraps within this width.
+constexpr int kShortTitleWidth = 240;
+
 QTableWidgetItem* cell(const QString& text)
 {
     return new QTableWidgetItem(text);
@@ -57,7 +68,8 @@ void EventListWidget::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(kGap);
+    pageLayout = layout;
 
     hintLabel = new QLabel(QStringLiteral("O servidor le apenas <b>NPCEvento.txt</b>. Ative um template abaixo e "
                                           "depois use <b>/admin +reload evento</b> no jogo."),
@@ -104,19 +116,24 @@ void EventListWidget::setupUi()
     buttons->addStretch(1);
     buttons->addWidget(refreshButton);
     layout->addLayout(buttons);
+    buttonRow = buttons;
 
     // Addressed by name: labels and tables are frames too, and keep their own look.
     auto* frame = new QFrame(this);
+    spawnFrame = frame;
     frame->setObjectName(QStringLiteral("SpawnFrame"));
     frame->setStyleSheet(QStringLiteral("QFrame#SpawnFrame { background: rgba(255,255,255,0.03); border: 1px solid "
                                         "rgba(255,255,255,0.06); border-radius: 10px; }"));
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(12, 10, 12, 10);
-    frameLayout->setSpacing(4);
+    frameLayout->setContentsMargins(kFrameMargins);
+    frameLayout->setSpacing(kFrameSpacing);
+    spawnLayout = frameLayout;
     spawnTitleLabel = new QLabel(kPlainSpawnTitle, frame);
     spawnTitleLabel->setObjectName(QStringLiteral("spawnTitle"));
     spawnTitleLabel->setStyleSheet(QStringLiteral("color: #a0a0b8; font-weight: 600; font-size: 12px;"));
-    frameLayout->addWidget(spawnTitleLabel);
+    spawnTitleLabel->setWordWrap(true);
+    spawnTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    frameLayout->addWidget(spawnTitleLabel, 0, Qt::AlignTop);
     spawnTable = makeTable({QStringLiteral("Etapa"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("NPC")},
                            frame);
     spawnTable->setObjectName(QStringLiteral("spawnTable"));
@@ -124,7 +141,7 @@ void EventListWidget::setupUi()
     spawnTable->setColumnWidth(1, 60);
     spawnTable->setColumnWidth(2, 60);
     spawnTable->setMaximumHeight(150);
-    frameLayout->addWidget(spawnTable);
+    frameLayout->addWidget(spawnTable, 1);
     layout->addWidget(frame, 1);
     // Room both tables do not use stays below them.
     layout->addStretch(0);
@@ -211,18 +228,57 @@ void EventListWidget::fitTables()
     const int header = table->horizontalHeader()->sizeHint().height();
     const int frame = 2 * table->frameWidth();
     const int oneRow = table->verticalHeader()->minimumSectionSize();
+    const int allRows = qMax(header + rows + frame, header + oneRow + frame);
     table->setMinimumHeight(header + oneRow + frame);
-    table->setMaximumHeight(qMax(header + rows + frame, header + oneRow + frame));
+    table->setMaximumHeight(allRows);
     spawnTable->setMinimumHeight(spawnTable->horizontalHeader()->sizeHint().height()
                                  + spawnTable->verticalHeader()->defaultSectionSize() + 2 * spawnTable->frameWidth());
-    // The frame grows no taller than its title and the position table.
-    auto* spawnFrame = qobject_cast<QFrame*>(spawnTable->parentWidget());
-    if (spawnFrame && spawnFrame->layout()) {
-        const QMargins m = spawnFrame->layout()->contentsMargins();
-        spawnFrame->setMaximumHeight(m.top() + m.bottom() + spawnTitleLabel->sizeHint().height()
-                                     + qMax(0, spawnFrame->layout()->spacing()) + spawnTable->maximumHeight()
-                                     + 2 * spawnFrame->frameWidth());
+    arrangeForHeight();
+    // The frame grows no taller than its title and the position table; on
+    // a short page the template rows come first, and the positions get
+    // only what the rows leave beside their header and first row.
+    const QMargins m = spawnLayout->contentsMargins();
+    const int around = m.top() + m.bottom() + 2 * spawnFrame->frameWidth();
+    int tallest = 0;
+    if (compact) {
+        const int title = spawnTitleLabel->heightForWidth(kShortTitleWidth);
+        const int least = around + qMax(title, spawnTable->minimumHeight());
+        const int left = height() - hintLabel->heightForWidth(width()) - allRows - buttonRow->sizeHint().height()
+                         - 3 * kShortGap;
+        tallest = qBound(least, left, around + qMax(title, spawnTable->maximumHeight()));
+    } else {
+        const int title = spawnTitleLabel->heightForWidth(qMax(1, width() - m.left() - m.right()));
+        tallest = around + title + qMax(0, spawnLayout->spacing()) + spawnTable->maximumHeight();
     }
+    spawnFrame->setMaximumHeight(tallest);
+}
+
+int EventListWidget::heightForAllRows() const
+{
+    const int header = table->horizontalHeader()->sizeHint().height();
+    const int rows = qMax(table->verticalHeader()->length(), table->verticalHeader()->minimumSectionSize());
+    const int tableHeight = header + rows + 2 * table->frameWidth();
+    const int inner = qMax(1, width() - kFrameMargins.left() - kFrameMargins.right());
+    const int frameHeight = kFrameMargins.top() + spawnTitleLabel->heightForWidth(inner) + kFrameSpacing
+                            + spawnTable->minimumHeight() + kFrameMargins.bottom() + 2 * spawnFrame->frameWidth();
+    return hintLabel->heightForWidth(width()) + tableHeight + buttonRow->sizeHint().height() + frameHeight + 3 * kGap;
+}
+
+void EventListWidget::arrangeForHeight()
+{
+    if (!isVisible())
+        return;
+    // Decided on what the usual layout needs, which the choice does not change.
+    const bool shortPage = height() < heightForAllRows();
+    if (shortPage == compact)
+        return;
+    compact = shortPage;
+    pageLayout->setSpacing(compact ? kShortGap : kGap);
+    spawnLayout->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    spawnLayout->setContentsMargins(compact ? kShortFrameMargins : kFrameMargins);
+    spawnLayout->setSpacing(compact ? kShortFrameSpacing : kFrameSpacing);
+    spawnTitleLabel->setMinimumWidth(compact ? kShortTitleWidth : 0);
+    spawnTitleLabel->setMaximumWidth(compact ? kShortTitleWidth : QWIDGETSIZE_MAX);
 }
 
 void EventListWidget::changeEvent(QEvent* event)
@@ -231,6 +287,12 @@ void EventListWidget::changeEvent(QEvent* event)
     // The theme's sheet sets the headers' padding and the fonts.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
         fitTables();
+}
+
+void EventListWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTables();
 }
 
 void EventListWidget::showEvent(QShowEvent* event)

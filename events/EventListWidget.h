@@ -7,6 +7,8 @@
 
 class FirstShowBuilder;
 class NpcSpawnCatalog;
+class QBoxLayout;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -41,6 +43,7 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 Q_SIGNALS:
@@ -64,6 +67,12 @@ private:
     // the position table gets the rest; the position table keeps its
     // header and one row.
     void fitTables();
+    // Where the page is too short for every template row with the usual
+    // gaps, the gaps narrow and the positions' title moves beside their
+    // table, so the rows keep their room.
+    void arrangeForHeight();
+    // The height the page needs for every row with the usual gaps.
+    int heightForAllRows() const;
     // After a failed change: what is on disk is shown again; when something
     // may have changed there, the hub is told too.
     void afterFailedChange(const QString& backupPath);
@@ -71,6 +80,11 @@ private:
     NpcEventCatalog catalog;
     const NpcSpawnCatalog* spawnCatalog = nullptr;
     FirstShowBuilder* firstShow = nullptr;
+    QBoxLayout* pageLayout = nullptr;
+    QBoxLayout* buttonRow = nullptr;
+    QFrame* spawnFrame = nullptr;
+    QBoxLayout* spawnLayout = nullptr;
+    bool compact = false;
     QTableWidget* table = nullptr;
     QTableWidget* spawnTable = nullptr;
     QLabel* hintLabel = nullptr;

@@ -7,15 +7,10 @@ namespace {
 
 int cell(const NpcEventFormRow& row, int k)
 {
-    return NpcEventFormReader::cellNumber(row.cells.value(k));
+    return DecimalText::cell(row.cells.value(k));
 }
 
 } // namespace
-
-int NpcEventFormReader::cellNumber(const QString& text)
-{
-    return DecimalText::toInt(QStringView(text).trimmed());
-}
 
 bool NpcEventFormReader::apply(const NpcEventBlock& filled, int filledGold, const NpcEventForm& now,
                                NpcEventBlock* block, QString* error)

@@ -32,8 +32,4 @@ public:
     // a changed gold is outside 0..kGoldMax; the block is then unchanged.
     static bool apply(const NpcEventBlock& filled, int filledGold, const NpcEventForm& now, NpcEventBlock* block,
                       QString* error = nullptr);
-
-    // A cell's text (blanks around it ignored) as a decimal 32-bit integer;
-    // 0 when it is not one.
-    static int cellNumber(const QString& text);
 };

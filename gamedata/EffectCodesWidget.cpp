@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "EffectRegistry.h"
+#include "HeaderColumnFit.h"
 #include "QelTheme.h"
 
 namespace {
@@ -63,9 +64,7 @@ EffectCodesWidget::EffectCodesWidget(QWidget* parent)
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setAlternatingRowColors(true);
     table->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {64, 140, 180};
-    for (int c = 0; c < 3; ++c)
-        table->setColumnWidth(c, qMax(widths[c], table->horizontalHeader()->sectionSizeHint(c)));
+    HeaderColumnFit::install(table, {64, 140, 180});
     layout->addWidget(table, 1);
 
     connect(searchEdit, &QLineEdit::textChanged, this, &EffectCodesWidget::onSearchChanged);

@@ -159,7 +159,7 @@ const char kLightInputs[] =
     "padding: 9px 14px 9px 36px; min-height: 22px; }\n"
     "QLineEdit#QelInputSearch:focus { border: 2px solid #34C759; padding: 8px 13px 8px 35px; }\n"
     "QLineEdit#QelInputPath { background-color: #F9F9FB; border: 1px solid #D2D2D7; border-radius: 8px; padding: 8px 12px; "
-    "font-family: \"JetBrains Mono\", \"SF Mono\", \"Consolas\", monospace; font-size: 11px; }\n"
+    "min-height: 20px; font-family: \"JetBrains Mono\", \"SF Mono\", \"Consolas\", monospace; font-size: 11px; }\n"
     "QLineEdit#QelInputPath:focus { border: 2px solid #007AFF; padding: 7px 11px; }\n"
     "QLineEdit#QelInputHeader { background-color: rgba(255, 255, 255, 0.85); color: #1D1D1F; "
     "border: 1px solid rgba(255, 255, 255, 0.9); border-radius: 10px; padding: 9px 14px; }\n"

@@ -6,6 +6,7 @@
 #include "EffectCodesWidget.h"
 #include "ItemCatalog.h"
 #include "ItemSearchDialog.h"
+#include "QelTheme.h"
 #include "SkillCatalog.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +27,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <functional>
 #include <memory>
 
 // The account editor driven offscreen: what it shows, the save road with its
@@ -728,6 +731,76 @@ private Q_SLOTS:
         }
         QCOMPARE(table(QStringLiteral("bankTable"))->item(3, 1)->text(), QStringLiteral("1539"));
         QCOMPARE(table(QStringLiteral("equipTable0"))->item(0, 1)->text(), QStringLiteral("13"));
+    }
+
+    // Fault: after a theme switch the item tables and the effect codes kept
+    // the column widths of the mode they were made in (the headers' padding
+    // and weight differ), so they looked unlike a start in the new mode.
+    void columnsAsAFreshStartAfterASwitch_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("dark to light") << int(QelTheme::Dark) << int(QelTheme::Light);
+        QTest::newRow("light to dark") << int(QelTheme::Light) << int(QelTheme::Dark);
+    }
+
+    void columnsAsAFreshStartAfterASwitch()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto widths = [](AccountEditorWidget& w) {
+            QStringList out;
+            for (const QString& name : {QStringLiteral("bankTable"), QStringLiteral("equipTable0"),
+                                        QStringLiteral("inventoryTable3")}) {
+                const QTableWidget* t = w.findChild<QTableWidget*>(name);
+                for (int c = 0; c + 1 < t->columnCount(); ++c)
+                    out << QStringLiteral("%1:%2=%3").arg(name).arg(c).arg(t->columnWidth(c));
+            }
+            const QTableWidget* codes = w.findChild<EffectCodesWidget*>()->findChild<QTableWidget*>();
+            for (int c = 0; c + 1 < codes->columnCount(); ++c)
+                out << QStringLiteral("codes:%1=%2").arg(c).arg(codes->columnWidth(c));
+            return out;
+        };
+        // Every tab shown once, the tabs inside a tab while it shows.
+        auto showAll = [](AccountEditorWidget& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto enclosing = [](const QWidget* widget) {
+                for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget())
+                    if (auto* tabs = qobject_cast<QTabWidget*>(p))
+                        return tabs;
+                return static_cast<QTabWidget*>(nullptr);
+            };
+            std::function<void(QTabWidget*)> walk = [&](QTabWidget* tabs) {
+                for (int i = 0; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    QList<QTabWidget*> inside = tabs->widget(i)->findChildren<QTabWidget*>();
+                    if (auto* page = qobject_cast<QTabWidget*>(tabs->widget(i)))
+                        inside.prepend(page);
+                    for (QTabWidget* inner : inside)
+                        if (enclosing(inner) == tabs)
+                            walk(inner);
+                }
+            };
+            for (QTabWidget* tabs : w.findChildren<QTabWidget*>())
+                if (!enclosing(tabs))
+                    walk(tabs);
+        };
+        QelTheme::apply(*qApp, QelTheme::Mode(from));
+        AccountEditorWidget switched;
+        switched.resize(1000, 700);
+        showAll(switched);
+        const QStringList before = widths(switched);
+        QelTheme::apply(*qApp, QelTheme::Mode(to));
+        showAll(switched);
+        AccountEditorWidget fresh;
+        fresh.resize(1000, 700);
+        showAll(fresh);
+        QCOMPARE(widths(switched), widths(fresh));
+        // The modes do size the headers differently.
+        QVERIFY(before != widths(fresh));
+        qApp->setStyleSheet(QString());
     }
 
     void saveFailureIsShown()

@@ -393,15 +393,18 @@ private Q_SLOTS:
     // and tabs that were styled in the other mode and hidden at the switch.
     void themeSwitchDrawsPagesAsAFreshStart_data()
     {
+        QTest::addColumn<int>("start");
         QTest::addColumn<QList<int>>("switches");
-        QTest::newRow("dark-light-dark") << QList<int>{int(QelTheme::Light), int(QelTheme::Dark)};
+        QTest::newRow("dark-light-dark") << int(QelTheme::Dark) << QList<int>{int(QelTheme::Light), int(QelTheme::Dark)};
+        QTest::newRow("light-dark-light") << int(QelTheme::Light) << QList<int>{int(QelTheme::Dark), int(QelTheme::Light)};
     }
 
     void themeSwitchDrawsPagesAsAFreshStart()
     {
+        QFETCH(int, start);
         QFETCH(QList<int>, switches);
-        QelTheme::savePreferredMode(QelTheme::Dark);
-        QelTheme::apply(*qApp, QelTheme::Dark);
+        QelTheme::savePreferredMode(QelTheme::Mode(start));
+        QelTheme::apply(*qApp, QelTheme::Mode(start));
         const QSize size(1320, 860);
         ServerManager switched;
         switched.show();

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void browse_data();
     void browse();
     void pathFieldsAligned();
+    void pathFieldsAsAFreshStartAfterASwitch_data();
+    void pathFieldsAsAFreshStartAfterASwitch();
 };
 
 void TestSettingsPage::init()
@@ -378,6 +380,46 @@ void TestSettingsPage::pathFieldsAligned()
         auto* label = r->findChild<QLabel*>();
         QVERIFY2(label->width() >= label->sizeHint().width(), name);
     }
+    qApp->setStyleSheet(QString());
+}
+
+void TestSettingsPage::pathFieldsAsAFreshStartAfterASwitch_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("dark to light") << int(QelTheme::Dark) << int(QelTheme::Light);
+    QTest::newRow("light to dark") << int(QelTheme::Light) << int(QelTheme::Dark);
+}
+
+// Fault: a path field styled in the dark mode kept the dark rule's height
+// after a switch to the light one, 2 px off a start in the light mode.
+void TestSettingsPage::pathFieldsAsAFreshStartAfterASwitch()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    auto geometries = [](SettingsPage& page) {
+        QStringList out;
+        for (const char* name : kRows) {
+            const QLineEdit* e = edit(row(page, name));
+            const QRect r(e->mapTo(&page, QPoint(0, 0)), e->size());
+            out << QStringLiteral("%1 %2,%3 %4x%5").arg(QLatin1String(name)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        return out;
+    };
+    auto showAt = [](SettingsPage& page) {
+        page.resize(1100, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::qWait(20);
+    };
+    QelTheme::apply(*qApp, QelTheme::Mode(from));
+    SettingsPage switched;
+    showAt(switched);
+    QelTheme::apply(*qApp, QelTheme::Mode(to));
+    QTest::qWait(20);
+    SettingsPage fresh;
+    showAt(fresh);
+    QCOMPARE(geometries(switched), geometries(fresh));
     qApp->setStyleSheet(QString());
 }
 

@@ -130,6 +130,9 @@ private Q_SLOTS:
         builtAtOnce.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(QTest::qWaitForWindowExposed(&builtAtOnce));
+        // At the same size: a section lays itself out for the room it has.
+        builtAtOnce.resize(hub->size());
+        QTRY_COMPARE(builtAtOnce.size(), hub->size());
         auto* stack = hub->findChild<QStackedWidget*>();
         auto* otherStack = builtAtOnce.findChild<QStackedWidget*>();
         // The sections still waiting do not make the hub any smaller, so

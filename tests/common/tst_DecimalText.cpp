@@ -45,6 +45,29 @@ private Q_SLOTS:
         if (ok)
             QCOMPARE(qt, value);
     }
+
+    // A cell reads as toInt reads it with the blanks around it taken off.
+    void cell_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("value");
+        QTest::newRow("blanks around") << QStringLiteral(" \t-7 ") << true << -7;
+        QTest::newRow("ten digits, blank after") << QStringLiteral("2147483647 ") << true << 2147483647;
+        QTest::newRow("blank inside") << QStringLiteral("1 2") << false << 0;
+        QTest::newRow("blanks only") << QStringLiteral("   ") << false << 0;
+    }
+
+    void cell()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, value);
+        bool parsed = !ok;
+        QCOMPARE(DecimalText::cell(text, &parsed), value);
+        QCOMPARE(parsed, ok);
+        QCOMPARE(DecimalText::cell(text), value);
+    }
 };
 
 QEL_TEST_MAIN(tst_DecimalText)

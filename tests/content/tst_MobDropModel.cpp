@@ -87,11 +87,9 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(npc(r, file), mobRecord("Orc", 3)));
         r.addFile(QStringLiteral("GameServer/NPCGener.txt"), "#\nLeader: chefe.bak\n");
         MobDropModel m;
-        m.setGameServerPath(r.gameServer());
-        QVERIFY(m.scanMobs());
         QStringList files;
-        for (const MobDropEntry& e : m.mobs)
-            files << e.fileName;
+        QList<bool> marks;
+        QVERIFY(scan(r, &m, &files, &marks));
         QCOMPARE(files.contains(file), listed);
         QVERIFY(files.contains(QStringLiteral("zz")));
         QCOMPARE(files.size(), listed ? 2 : 1);

@@ -491,19 +491,20 @@ private Q_SLOTS:
     }
 
     // At the page's size in the smallest window (1100 x 740) the template
-    // table shows as many rows as fit beside the position table's header and
-    // first row; in the start window (1320 x 860) every row shows and the
-    // table takes no room beyond its rows.
+    // table shows all five rows beside the position table's header and
+    // first row (the gaps narrow there); in the start window (1320 x 860)
+    // every row shows with the usual gaps, and the table takes no room
+    // beyond its rows.
     void tablesShareThePage_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("deferred");
-        QTest::newRow("1100x740") << QSize(665, 398) << 4 << false;
+        QTest::newRow("1100x740") << QSize(665, 398) << 5 << false;
         QTest::newRow("1320x860") << QSize(885, 518) << 5 << false;
         // In the main window the page is built when first shown, and the
         // general log below the hub leaves it 375 px at 1100 x 740.
-        QTest::newRow("1100x740, built when shown") << QSize(665, 375) << 3 << true;
+        QTest::newRow("1100x740, built when shown") << QSize(665, 375) << 5 << true;
         QTest::newRow("1320x860, built when shown") << QSize(885, 495) << 5 << true;
     }
 
