@@ -24,6 +24,7 @@
 #include "ItemEntryTableModel.h"
 #include "ItemFiles.h"
 #include "QelTheme.h"
+#include "LoadLossQuestion.h"
 #include "LoadLosses.h"
 #include "StatusLine.h"
 
@@ -290,12 +291,7 @@ void ItemEditorPage::loadCsv(const QString& path)
 
 bool ItemEditorPage::confirmLossySave()
 {
-    if (!loadReport.hasLosses())
-        return true;
-    const QString text = LoadLosses::saveQuestion(lossList(loadReport, true));
-    return Dialogs::question(this, QStringLiteral("Salvar CSV"), text, QMessageBox::Yes | QMessageBox::No,
-                             QMessageBox::No)
-           == QMessageBox::Yes;
+    return LoadLossQuestion::confirm(this, lossList(loadReport, true));
 }
 
 void ItemEditorPage::onSave()

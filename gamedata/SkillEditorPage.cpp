@@ -31,6 +31,7 @@
 #include "QelTheme.h"
 #include "SkillFiles.h"
 #include "FormFields.h"
+#include "LoadLossQuestion.h"
 #include "LoadLosses.h"
 #include "StatusLine.h"
 
@@ -744,12 +745,7 @@ void SkillEditorPage::onOpen()
 
 bool SkillEditorPage::confirmLossySave()
 {
-    if (!loadReport.hasLosses())
-        return true;
-    const QString text = LoadLosses::saveQuestion(lossList(loadReport, true));
-    return Dialogs::question(this, QStringLiteral("Salvar CSV"), text, QMessageBox::Yes | QMessageBox::No,
-                             QMessageBox::No)
-           == QMessageBox::Yes;
+    return LoadLossQuestion::confirm(this, lossList(loadReport, true));
 }
 
 void SkillEditorPage::onSave()

@@ -111,6 +111,16 @@ void selectMission(QWidget& page, int row)
     field<QTableWidget>(page, QStringLiteral("Missoes"))->selectRow(row);
 }
 
+// The page over the fixture with its catalogue, mission 1 selected; returns
+// the mission's free-item table.
+QTableWidget* openFreeItems(MissionsEditorWidget& page, Fixture& f)
+{
+    page.setCatalog(&f.catalog);
+    page.setGameServerPath(f.gameServer());
+    selectMission(page, 1);
+    return field<QTableWidget>(page, QStringLiteral("Itens free"));
+}
+
 void typeInto(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
@@ -333,10 +343,7 @@ private Q_SLOTS:
     {
         Fixture f;
         MissionsEditorWidget page;
-        page.setCatalog(&f.catalog);
-        page.setGameServerPath(f.gameServer());
-        selectMission(page, 1);
-        QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
+        QTableWidget* free = openFreeItems(page, f);
         free->setCurrentCell(0, 0);
         QTableWidget* mobs = field<QTableWidget>(page, QStringLiteral("Monstros"));
         QCOMPARE(mobs->rowCount(), 2);
@@ -451,10 +458,7 @@ private Q_SLOTS:
     {
         Fixture f;
         MissionsEditorWidget page;
-        page.setCatalog(&f.catalog);
-        page.setGameServerPath(f.gameServer());
-        selectMission(page, 1);
-        QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
+        QTableWidget* free = openFreeItems(page, f);
         free->item(0, 2)->setText(QStringLiteral("abc"));
         QCOMPARE(free->item(0, 2)->text(), QStringLiteral("1"));
         free->item(0, 2)->setText(QStringLiteral("2"));
@@ -811,10 +815,7 @@ private Q_SLOTS:
     {
         Fixture f;
         MissionsEditorWidget page;
-        page.setCatalog(&f.catalog);
-        page.setGameServerPath(f.gameServer());
-        selectMission(page, 1);
-        QTableWidget* free = field<QTableWidget>(page, QStringLiteral("Itens free"));
+        QTableWidget* free = openFreeItems(page, f);
         free->setCurrentCell(0, 0);
         QCOMPARE(free->item(0, 3)->text(), QStringLiteral("7"));
 
