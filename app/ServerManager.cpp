@@ -28,13 +28,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -347,14 +349,17 @@ QGroupBox* ServerManager::buildLogGroup(QWidget* rightColumn)
     // The group's own padding is its margin: the height goes to the lines.
     logLayout->setContentsMargins(0, 0, 0, 0);
     logLayout->setSpacing(6);
-    logView = new QTextEdit(logGroup);
+    // A plain text view: it lays out only the lines it shows, so a line
+    // added at the limit costs the same as any other.
+    logView = new QPlainTextEdit(logGroup);
     logView->setObjectName(QStringLiteral("generalLog"));
     logView->setReadOnly(true);
+    logView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    logView->document()->setUndoRedoEnabled(false);
     // Every page leaves the log at least this much: six lines or more.
     logView->setMinimumHeight(kLogMinimumHeight);
     logView->setMaximumHeight(150);
     logView->setStyleSheet(QelTheme::logViewStyle());
-    logView->document()->setMaximumBlockCount(kLogBlockLimit);
     logLayout->addWidget(logView);
     auto* logRow = new QHBoxLayout;
     autoScrollCheck = new QCheckBox(QStringLiteral("Rolagem automática"), logGroup);
@@ -366,7 +371,7 @@ QGroupBox* ServerManager::buildLogGroup(QWidget* rightColumn)
     logRow->addWidget(clearLog);
     logLayout->addLayout(logRow);
 
-    connect(clearLog, &QPushButton::clicked, logView, &QTextEdit::clear);
+    connect(clearLog, &QPushButton::clicked, logView, &QPlainTextEdit::clear);
     // Following the newest line also across resizes: a lower view keeps its
     // top line, which would leave the newest ones below the fold.
     connect(logView->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
@@ -469,11 +474,27 @@ void ServerManager::onLogMessage(const QString& server, const QString& msg)
     cursor.insertText(QStringLiteral("[%1] %2: %3")
                           .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), server, msg.trimmed()));
     cursor.insertBlock();
+    trimLog();
     if (autoScrollCheck->isChecked()) {
         cursor.movePosition(QTextCursor::End);
         logView->setTextCursor(cursor);
         logView->ensureCursorVisible();
     }
+}
+
+void ServerManager::trimLog()
+{
+    // The document's own block limit would lay out every line it drops;
+    // selected by position, the oldest lines go without that.
+    QTextDocument* doc = logView->document();
+    const int excess = doc->blockCount() - kLogBlockLimit;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void ServerManager::onStatusChanged(const QString& server, bool running)

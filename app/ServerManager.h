@@ -18,7 +18,7 @@ class QGroupBox;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
-class QTextEdit;
+class QPlainTextEdit;
 class ServerPanel;
 class SettingsPage;
 class SkillEditorPage;
@@ -42,7 +42,7 @@ public:
     ClientPanel* client() const { return clientPanel; }
     GameToolsPanel* eventsHub() const { return gameToolsPanel; }
     SettingsPage* settings() const { return settingsPage; }
-    QTextEdit* generalLog() const { return logView; }
+    QPlainTextEdit* generalLog() const { return logView; }
     QCheckBox* autoScroll() const { return autoScrollCheck; }
     // The stack holds one frame per page; a page sits in its frame from the
     // first time it is shown.
@@ -79,6 +79,8 @@ private:
     void loadSettingsToPanels();
     void applyNavStyle();
     void setupUI();
+    // Drops the general log's oldest lines beyond its limit.
+    void trimLog();
     // The parts of the window, each with its wiring.
     QFrame* buildSidebar(QWidget* central);
     QWidget* buildServersPage(QWidget* frame);
@@ -112,7 +114,7 @@ private:
     QPushButton* navDocker = nullptr;
     QPushButton* navSettings = nullptr;
     int currentPage = 0;
-    QTextEdit* logView = nullptr;
+    QPlainTextEdit* logView = nullptr;
     QCheckBox* autoScrollCheck = nullptr;
     // The pages in page order, and the hidden widget that holds those not
     // shown yet (destroyed with the window, after its destructor has stopped

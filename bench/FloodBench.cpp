@@ -6,7 +6,8 @@
 //   qel_bench_flood [SECONDS] [RUNS] [MODES]
 // SECONDS per run (default 60), RUNS per mode (default 3), MODES a comma
 // list of short (2-byte lines, as "yes x"), long (120-character lines) and
-// huge (20 MB lines); default all three.
+// huge (20 MB lines); default all three. On request also wide (5,000-character
+// lines, shown cut: a log at its limit holding the most text it can).
 // The bench is its own server stand-in: qel_bench_flood --serve MODE FILE
 // writes until SIGTERM, then writes how many bytes it wrote to FILE.
 #include <QApplication>
@@ -18,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextStream>
 #include <QTimer>
 
@@ -100,8 +101,8 @@ int serve(const char* mode, const char* countFile)
         for (int i = 0; i < 32768; ++i)
             piece += "x\n";
         turn = piece.size();
-    } else if (std::strcmp(mode, "long") == 0) {
-        const QByteArray line = QByteArray(119, 'y') + '\n';
+    } else if (std::strcmp(mode, "long") == 0 || std::strcmp(mode, "wide") == 0) {
+        const QByteArray line = QByteArray(std::strcmp(mode, "long") == 0 ? 119 : 4999, 'y') + '\n';
         while (piece.size() < 65536)
             piece += line;
         turn = piece.size();
@@ -246,6 +247,8 @@ Figures runOnce(ServerManager& window, const QString& mode, int seconds, const Q
         f.newestKept = newest.endsWith(QStringLiteral("] x")) ? 1 : 0;
     else if (mode == QLatin1String("long"))
         f.newestKept = newest.endsWith(QStringLiteral(" y")) || newest.endsWith(QStringLiteral("yy")) ? 1 : 0;
+    else if (mode == QLatin1String("wide"))
+        f.newestKept = newest.contains(QStringLiteral("y … [+")) || newest.endsWith(QLatin1Char('y')) ? 1 : 0;
     else
         f.newestKept = newest.contains(QStringLiteral("z … [+")) || newest.endsWith(QLatin1Char('z')) ? 1 : 0;
     return f;

@@ -14,13 +14,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,10 +45,6 @@ const double kDrawAtOnceMs = 30;
 const int kUnitsPerLine = 200;
 const qint64 kMinStepUnits = 20 * kUnitsPerLine;
 const qint64 kMaxStepUnits = 50000000;
-// Dropping the oldest lines costs as much as the whole log holds, however
-// few go: while output streams in, a log at its limit is cut back by this
-// many lines in one go, in a turn of its own, before more are drawn.
-const int kTrimSlack = 2000;
 // The main window's log gets the output at most this often, the newest
 // lines of it.
 const int kForwardIntervalMs = 250;
@@ -149,11 +145,14 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     groupLayout->addLayout(dirRow);
     layout->addWidget(group);
 
-    // Log.
-    logView = new QTextEdit(this);
+    // Log. A plain text view: it lays out only the lines it shows, so adding
+    // at the end and cutting the oldest lines cost as much as the lines
+    // concerned, whatever the log holds.
+    logView = new QPlainTextEdit(this);
     logView->setReadOnly(true);
-    // The limit is kept by the panel (trimLog): the document's own limit
-    // would cut it back on every insertion.
+    logView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The limit is kept by the panel (trimLog), without laying out the lines
+    // that go, which the document's own limit would do.
     logView->document()->setUndoRedoEnabled(false);
     QFont mono(QStringLiteral("SF Mono, Menlo, Monospace"));
     mono.setPointSize(10);
@@ -179,10 +178,6 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     forwardTimer->setObjectName(QStringLiteral("logForward"));
     forwardTimer->setSingleShot(true);
     connect(forwardTimer, &QTimer::timeout, this, &ServerPanel::emitForward);
-    trimTimer = new QTimer(this);
-    trimTimer->setObjectName(QStringLiteral("logTrim"));
-    trimTimer->setSingleShot(true);
-    connect(trimTimer, &QTimer::timeout, this, [this] { trimLog(kLogMaxBlocks - kTrimSlack); });
 
     connect(startButton, &QPushButton::clicked, this, [this] { startServer(); });
     connect(stopButton, &QPushButton::clicked, this, [this] { stopServer(); });
@@ -395,7 +390,7 @@ void ServerPanel::drawQueued(bool all)
     // colour. It goes in as plain text with character formats, never parsed
     // as markup, so tags, entities and "%1" show as they came and runs of
     // blanks (aligned columns, "Exe:  ") are kept. Each is its own block, so
-    // the document's block limit counts lines and drops the oldest first.
+    // the log's limit counts lines and drops the oldest first.
     QTextCharFormat stampFormat;
     stampFormat.setForeground(QColor(QLatin1String(kColorStamp)));
     QTextCharFormat outputFormat;
@@ -409,16 +404,6 @@ void ServerPanel::drawQueued(bool all)
     blockFormat.setLayoutDirection(Qt::LeftToRight);
 
     QTextDocument* doc = logView->document();
-    // A step never takes the log past its limit: at the limit it first has
-    // the oldest lines cut, in a turn of its own.
-    qint64 room = std::numeric_limits<qint64>::max();
-    if (!all) {
-        room = kLogMaxBlocks - doc->blockCount();
-        if (room <= 0) {
-            trimTimer->start(0);
-            return;
-        }
-    }
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
@@ -427,7 +412,7 @@ void ServerPanel::drawQueued(bool all)
     int stampSecond = -1;
     QString stamp;
     qint64 spent = 0;
-    while (!queue.empty() && spent < budget && room > 0) {
+    while (!queue.empty() && spent < budget) {
         const Queued item = std::move(queue.front());
         queue.pop_front();
         const qint64 units = kUnitsPerLine + item.line.text.size();
@@ -436,10 +421,8 @@ void ServerPanel::drawQueued(bool all)
 
         if (skippedLines > 0) {
             // Where lines were left out, the log says how many.
-            if (!doc->isEmpty()) {
+            if (!doc->isEmpty())
                 cursor.insertBlock(blockFormat);
-                --room;
-            }
             cursor.insertText(stampText(item.line.second), stampFormat);
             cursor.insertText(QStringLiteral("… %1 linhas omitidas").arg(skippedLines), markFormat);
             forwardOmitted += skippedLines;
@@ -450,11 +433,10 @@ void ServerPanel::drawQueued(bool all)
         if (replaces) {
             // The line shown open so far, now longer or ended: it takes its
             // block's place.
-            cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            cursor.setPosition(cursor.block().position(), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         } else if (!doc->isEmpty()) {
             cursor.insertBlock(blockFormat);
-            --room;
         } else {
             cursor.setBlockFormat(blockFormat);
         }
@@ -491,8 +473,8 @@ void ServerPanel::drawQueued(bool all)
     cursor.endEditBlock();
     if (queue.empty())
         queueUnits = 0;
-    if (all)
-        trimLog(kLogMaxBlocks);
+    // The oldest lines go in the same step, as many as came.
+    trimLog(kLogMaxBlocks);
     // The view follows the newest line.
     logView->moveCursor(QTextCursor::End);
 
@@ -514,11 +496,13 @@ void ServerPanel::trimLog(int keep)
     const int excess = doc->blockCount() - keep;
     if (excess <= 0)
         return;
-    trimTimer->stop();
+    // Selected by position: a cursor moved block by block would lay out
+    // every line it passes.
     QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+    cursor.beginEditBlock();
+    cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void ServerPanel::forward(const QString& text, int lines)

@@ -14,7 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 
 // Card that runs one native server program as a child process with a live,
@@ -57,7 +57,7 @@ public:
     virtual void stopAndWait(int msecs = 5000);
 
     QString title() const { return name; }
-    QTextEdit* logWidget() const { return logView; }
+    QPlainTextEdit* logWidget() const { return logView; }
     QProcess* currentProcess() const { return process; }
 
 Q_SIGNALS:
@@ -98,7 +98,7 @@ protected:
     QString name;
     QString accentColor;
     QProcess* process = nullptr;
-    QTextEdit* logView = nullptr;
+    QPlainTextEdit* logView = nullptr;
     QLabel* statusLabel = nullptr;
     QPushButton* startButton = nullptr;
     QPushButton* stopButton = nullptr;
@@ -161,7 +161,6 @@ private:
     void emitForward();
     // Removes the oldest blocks beyond `keep`.
     void trimLog(int keep);
-    QTimer* trimTimer = nullptr;
     // Takes the output at a display's pace.
     QTimer* flushTimer = nullptr;
     // Draws the next part of the queue once the event loop had its turn.

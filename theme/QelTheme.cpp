@@ -266,8 +266,9 @@ const char kSidebarIdleLight[] =
 
 // ---- other single widgets -------------------------------------------------
 
+// The declarations of a log view, for both kinds of text view a log may be.
 const char kLogView[] =
-    "QTextEdit { background: #0d0d14; color: #e0e0f0; border: 1px solid #2a2a42; border-radius: 12px; padding: 8px; "
+    "{ background: #0d0d14; color: #e0e0f0; border: 1px solid #2a2a42; border-radius: 12px; padding: 8px; "
     "font-family: \"JetBrains Mono\", \"SF Mono\", \"Consolas\", monospace; selection-background-color: #4a6090; }\n";
 
 const char kTypeBadge[] = "QLabel#TypeBadge { background: %1; color: white; }";
@@ -615,7 +616,8 @@ QString QelTheme::cardStyle(Mode mode)
 
 QString QelTheme::logViewStyle()
 {
-    return QString::fromLatin1(kLogView);
+    const QString declarations = QString::fromLatin1(kLogView);
+    return QStringLiteral("QTextEdit ") + declarations + QStringLiteral("QPlainTextEdit ") + declarations;
 }
 
 QString QelTheme::accentForType(const QString& kind)

@@ -36,7 +36,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -532,12 +532,12 @@ private Q_SLOTS:
             for (QWidget* part : card->findChildren<QWidget*>()) {
                 const bool direct = part->parentWidget() == card;
                 const bool field = qobject_cast<QLineEdit*>(part) || qobject_cast<QPushButton*>(part);
-                if (!part->isVisible() || qobject_cast<QTextEdit*>(part) || (!direct && !field))
+                if (!part->isVisible() || qobject_cast<QPlainTextEdit*>(part) || (!direct && !field))
                     continue;
                 const QRect at(part->mapTo(&w, QPoint(0, 0)), part->size());
                 QVERIFY2(shown.contains(at), qPrintable(where(part)));
             }
-            auto* log = card->findChild<QTextEdit*>();
+            auto* log = card->findChild<QPlainTextEdit*>();
             QVERIFY(log);
             QVERIFY2(log->viewport()->height() >= 9 * log->fontMetrics().lineSpacing(),
                      qPrintable(QString::number(log->viewport()->height())));
@@ -728,6 +728,35 @@ private Q_SLOTS:
         QVERIFY(w.generalLog()->document()->blockCount() <= 8001);
         QVERIFY(w.generalLog()->toPlainText().contains(QStringLiteral("linha 8199")));
         QVERIFY(!w.generalLog()->toPlainText().contains(QStringLiteral("linha 10\n")));
+    }
+
+    // Fault: at its limit the general log dropped its oldest line in a way
+    // that passed over every line it held, so each message of a flooding
+    // server held the window for tens of milliseconds.
+    void generalLogLineAtTheLimitCostsLittle()
+    {
+        ServerManager w;
+        showAt(w, QelTheme::Dark, QSize(1320, 860));
+        const QString text(1000, QLatin1Char('y'));
+        for (int i = 0; i < 8000; ++i)
+            w.onLogMessage(QStringLiteral("S"), text);
+        QCoreApplication::processEvents();
+        const QTextDocument* doc = w.generalLog()->document();
+        QCOMPARE(doc->blockCount(), 8000);
+
+        QList<double> steps;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            w.onLogMessage(QStringLiteral("S"), QStringLiteral("nova %1 ").arg(i) + text);
+            w.generalLog()->viewport()->repaint();
+            steps << clock.nsecsElapsed() / 1e6;
+        }
+        QCOMPARE(doc->blockCount(), 8000);
+        QVERIFY(doc->lastBlock().previous().text().contains(QStringLiteral("nova 20 y")));
+        std::sort(steps.begin(), steps.end());
+        // Large room: a line costs a few milliseconds here.
+        QVERIFY2(steps.at(10) < 15, qPrintable(QString::number(steps.at(10))));
     }
 
     void startAllThenStopAllInOrder()

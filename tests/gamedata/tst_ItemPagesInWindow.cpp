@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "ItemEditorPage.h"
 #include "ItemsPage.h"

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -95,7 +95,7 @@ public:
 
 
 // Text after the "[hh:mm:ss] " stamp of each entry.
-QStringList bodies(const QTextEdit* log)
+QStringList bodies(const QPlainTextEdit* log)
 {
     QStringList out;
     for (const QString& e : TestLog::entries(log))

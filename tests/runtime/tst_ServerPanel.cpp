@@ -15,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,7 +38,7 @@ public:
 
 
 // Colour of the text run holding `needle` in the newest entry that has it.
-QString colourOf(const QTextEdit* log, const QString& needle)
+QString colourOf(const QPlainTextEdit* log, const QString& needle)
 {
     const QTextDocument* doc = log->document();
     for (QTextBlock b = doc->lastBlock(); b.isValid(); b = b.previous()) {
@@ -50,7 +52,7 @@ QString colourOf(const QTextEdit* log, const QString& needle)
 }
 
 // What the log shows, line by line, time stamps removed.
-QStringList shownLines(const QTextEdit* log)
+QStringList shownLines(const QPlainTextEdit* log)
 {
     static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
     QStringList out;
@@ -699,6 +701,40 @@ private Q_SLOTS:
             w->hide();
         QVERIFY(bare.minimumSizeHint().height() >= 260);
         qApp->setStyleSheet(QString());
+    }
+
+    // Fault: at its limit the log cut its oldest lines in a way that passed
+    // over every line it held, so with long lines each new one held the
+    // window for tens of milliseconds (a flood froze it in steps).
+    void lineAtTheLimitCostsLittle()
+    {
+        ServerPanel panel(QStringLiteral("DataServer (dbsrv)"), QStringLiteral("#4a90d9"));
+        panel.resize(500, 520);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QString line(1000, QLatin1Char('y'));
+        QString chunk;
+        for (int i = 0; i < 8000; ++i)
+            chunk += line + QLatin1Char('\n');
+        panel.appendOutput(chunk);
+        QCoreApplication::processEvents();
+        const QTextDocument* doc = panel.logWidget()->document();
+        QCOMPARE(doc->blockCount(), 8000);
+
+        QList<double> steps;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            panel.appendOutput(QStringLiteral("nova %1 ").arg(i) + line + QLatin1Char('\n'));
+            panel.logWidget()->viewport()->repaint();
+            steps << clock.nsecsElapsed() / 1e6;
+        }
+        QCOMPARE(doc->blockCount(), 8000);
+        QVERIFY(doc->lastBlock().text().contains(QStringLiteral("nova 20 y")));
+        // Large room: a line costs two or three milliseconds here, against
+        // thirty before.
+        std::sort(steps.begin(), steps.end());
+        QVERIFY2(steps.at(10) < 15, qPrintable(QString::number(steps.at(10))));
     }
 
     void logKeepsAtMost8000Entries()

@@ -2,12 +2,32 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 QStringList TestLog::entries(const QTextEdit* log)
 {
+    return entries(log->document());
+}
+
+QStringList TestLog::entries(const QPlainTextEdit* log)
+{
+    return entries(log->document());
+}
+
+int TestLog::countContaining(const QTextEdit* log, const QString& needle)
+{
+    return countContaining(log->document(), needle);
+}
+
+int TestLog::countContaining(const QPlainTextEdit* log, const QString& needle)
+{
+    return countContaining(log->document(), needle);
+}
+
+QStringList TestLog::entries(const QTextDocument* doc)
+{
     QStringList out;
-    const QTextDocument* doc = log->document();
     if (doc->isEmpty())
         return out;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
@@ -15,7 +35,7 @@ QStringList TestLog::entries(const QTextEdit* log)
     return out;
 }
 
-int TestLog::countContaining(const QTextEdit* log, const QString& needle)
+int TestLog::countContaining(const QTextDocument* log, const QString& needle)
 {
     int n = 0;
     for (const QString& e : entries(log))

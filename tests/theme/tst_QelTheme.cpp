@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QRegularExpression>
@@ -135,6 +136,8 @@ private Q_SLOTS:
     void checkBoxDrawsItsBox();
     void fixedColourTextsLegible_data();
     void fixedColourTextsLegible();
+    void logViewLooksTheSameInBothKinds_data();
+    void logViewLooksTheSameInBothKinds();
 };
 
 void TestQelTheme::init()
@@ -342,6 +345,7 @@ void TestQelTheme::modeVariants()
     QVERIFY(rule(QelTheme::sidebarButtonStyle(true, QelTheme::Dark), "QPushButton")
                 .contains(QStringLiteral("x1:0, y1:0, x2:1, y2:0, stop:0 #3d5a9e, stop:1 #5b4a9e")));
     QVERIFY(rule(QelTheme::logViewStyle(), "QTextEdit").contains(QStringLiteral("#0d0d14")));
+    QCOMPARE(rule(QelTheme::logViewStyle(), "QPlainTextEdit"), rule(QelTheme::logViewStyle(), "QTextEdit"));
 }
 
 void TestQelTheme::globalSheetOrder_data()
@@ -849,4 +853,34 @@ void TestQelTheme::fixedColourTextsLegible()
 }
 
 QEL_TEST_MAIN(TestQelTheme)
+// The logs are plain text views: they take the log look in both modes, as a
+// rich text view does.
+void TestQelTheme::logViewLooksTheSameInBothKinds_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("dark") << int(QelTheme::Dark);
+    QTest::newRow("light") << int(QelTheme::Light);
+}
+
+void TestQelTheme::logViewLooksTheSameInBothKinds()
+{
+    QFETCH(int, mode);
+    QelTheme::apply(*qApp, static_cast<QelTheme::Mode>(mode));
+    QTextEdit rich;
+    QPlainTextEdit plain;
+    QList<QImage> shots;
+    for (QAbstractScrollArea* view : {static_cast<QAbstractScrollArea*>(&rich), static_cast<QAbstractScrollArea*>(&plain)}) {
+        view->setStyleSheet(QelTheme::logViewStyle());
+        view->resize(240, 120);
+        view->ensurePolished();
+        shots << view->grab().toImage();
+        QCOMPARE(view->viewport()->palette().color(QPalette::Text), QColor(QStringLiteral("#e0e0f0")));
+    }
+    QCOMPARE(shots.at(1).pixelColor(120, 60), QColor(QStringLiteral("#0d0d14")));
+    QCOMPARE(shots.at(1).pixelColor(1, 60), shots.at(0).pixelColor(1, 60));
+    QCOMPARE(shots.at(1).pixelColor(120, 60), shots.at(0).pixelColor(120, 60));
+    QCOMPARE(plain.font().family(), rich.font().family());
+    qApp->setStyleSheet(QString());
+}
+
 #include "tst_QelTheme.moc"
