@@ -84,11 +84,12 @@ DropManagerWidget::DropManagerWidget(QWidget* parent)
     firstShow = new FirstShowBuilder(this, [this] {
         setupUi();
         rebuildMobList();
-        if (tablesRead) {
-            refreshTaxTable();
-            refreshBlockedTable();
-        }
+        // Built hidden, for the hub to measure, the page has what sets its
+        // size; the other two tabs follow when it is first shown.
+        if (constructing || isVisible())
+            otherTabs->ensureBuilt();
     });
+    const QScopedValueRollback<bool> inConstructor(constructing, true);
     firstShow->buildUnlessDeferred();
 }
 
@@ -118,8 +119,14 @@ void DropManagerWidget::setupUi()
     tabs->addTab(taxPage, QStringLiteral("Taxas Globais"));
     tabs->addTab(blockedPage, QStringLiteral("Itens Bloqueados"));
     buildMobTab(mobPage);
-    buildTaxTab(taxPage);
-    buildBlockedTab(blockedPage);
+    otherTabs = new FirstShowBuilder(this, [this, taxPage, blockedPage] {
+        buildTaxTab(taxPage);
+        buildBlockedTab(blockedPage);
+        if (tablesRead) {
+            refreshTaxTable();
+            refreshBlockedTable();
+        }
+    });
 }
 
 DropManagerWidget::~DropManagerWidget()
@@ -317,8 +324,10 @@ void DropManagerWidget::setGameServerPath(const QString& path)
     const QScopedValueRollback<bool> guard(updating, true);
     infoLabel->setText(QStringLiteral("Selecione um mob."));
     slotTable->clearContents();
-    taxTable->clearContents();
-    blockedTable->setRowCount(0);
+    if (otherTabs->isBuilt()) {
+        taxTable->clearContents();
+        blockedTable->setRowCount(0);
+    }
 }
 
 void DropManagerWidget::reload()
@@ -338,8 +347,9 @@ void DropManagerWidget::reload()
     if (!model.loadBlockedItems())
         problems << QStringLiteral("BlockDrop: ") + model.lastError;
     tablesRead = true;
-    if (built) {
+    if (built)
         rebuildMobList();
+    if (built && otherTabs->isBuilt()) {
         refreshTaxTable();
         refreshBlockedTable();
     }

@@ -90,6 +90,9 @@ private:
     QTabWidget* tabs = nullptr;
     bool updating = false;
     FirstShowBuilder* firstShow = nullptr;
+    // The tax and blocked tabs.
+    FirstShowBuilder* otherTabs = nullptr;
+    bool constructing = false;
     // The last reload scanned npc/: the tax and blocked tables show what it read.
     bool tablesRead = false;
     QString lastLoadWarning;

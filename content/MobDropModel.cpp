@@ -113,10 +113,31 @@ int readPrefix(int fd, char* out, int size)
     return done;
 }
 
+// An ASCII letter in lower case; any other code unit as it is.
+char16_t asciiFolded(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Compares an ASCII name, folded to lower case, with another name, folded
+// too when foldOther is set (an ASCII one) or already folded: code unit by
+// code unit, as the folded texts compare.
+int foldedAsciiCompare(QStringView ascii, QStringView other, bool foldOther)
+{
+    const qsizetype n = qMin(ascii.size(), other.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = asciiFolded(ascii.at(i).unicode());
+        const char16_t b = foldOther ? asciiFolded(other.at(i).unicode()) : other.at(i).unicode();
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return ascii.size() < other.size() ? -1 : ascii.size() > other.size() ? 1 : 0;
+}
+
 // A name of the folder read ahead: the raw name and the type its entry gives.
 struct FolderName
 {
-    std::string rawName;
+    size_t offset = 0; // of the NUL-ended raw name in its run's bytes
     unsigned char type = DT_UNKNOWN;
 };
 
@@ -126,13 +147,13 @@ struct FolderMob
 {
     bool kept = false;
     MobDropEntry entry;
-    // The name folded to lower case: in plain bytes when it is ASCII (nearly
-    // every name), which compare as the folded text does and far faster.
+    // An ASCII name (nearly every name) is folded to lower case where it is
+    // compared; any other is folded once, here.
     bool ascii = true;
-    std::string asciiKey;
     QString foldedKey;
-    // The first 16 bytes of asciiKey as two numbers that compare as the
-    // bytes do (a name holds no NUL; a shorter one is padded with zeros).
+    // The first 16 letters of an ASCII name, folded, as two numbers that
+    // compare as the letters do (a name holds no NUL; a shorter one is
+    // padded with zeros).
     quint64 head = 0;
     quint64 next = 0;
 };
@@ -143,6 +164,7 @@ struct FolderMob
 // name of a large folder is listed.
 struct FolderRun
 {
+    std::string bytes; // the raw names, each ended by a NUL
     std::vector<FolderName> names;
     std::vector<FolderMob> mobs;
 };
@@ -190,7 +212,7 @@ public:
             }
             run->mobs.resize(run->names.size());
             for (size_t i = 0; i < run->names.size(); ++i)
-                make(dfd, run->names[i], &run->mobs[i]);
+                make(dfd, run->bytes.data() + run->names[i].offset, run->names[i].type, &run->mobs[i]);
         }
     }
 
@@ -205,16 +227,16 @@ private:
 // Reads the first bytes of a regular file of the folder (links to regular
 // files too); -1 when it is not one or cannot be read. FIFOs and devices are
 // never opened, and nothing is opened in a blocking mode.
-int readHead(int dfd, const FolderName& f, char* head, int size)
+int readHead(int dfd, const char* rawName, unsigned char type, char* head, int size)
 {
-    bool regular = f.type == DT_REG;
-    if (f.type == DT_LNK || f.type == DT_UNKNOWN) {
+    bool regular = type == DT_REG;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
         struct stat st;
-        regular = ::fstatat(dfd, f.rawName.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+        regular = ::fstatat(dfd, rawName, &st, 0) == 0 && S_ISREG(st.st_mode);
     }
     if (!regular)
         return -2;
-    const int fd = ::openat(dfd, f.rawName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::openat(dfd, rawName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return -1;
     const int read = readPrefix(fd, head, size);
@@ -223,7 +245,7 @@ int readHead(int dfd, const FolderName& f, char* head, int size)
 }
 
 // Lists a folder, hidden names aside, and makes each name into what make
-// says (make(dfd, name, &mob), on any of a few threads at once for a big
+// says (make(dfd, rawName, type, &mob), on any of a few threads at once for a big
 // folder); the results in the order of the listing. False when the folder
 // cannot be opened.
 template <typename Make>
@@ -254,7 +276,8 @@ bool scanFolder(const QString& folder, Make make, std::vector<std::unique_ptr<Fo
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.')
             continue;
-        run->names.push_back({std::string(e->d_name), e->d_type});
+        run->names.push_back({run->bytes.size(), e->d_type});
+        run->bytes.append(e->d_name, std::strlen(e->d_name) + 1);
         if (run->names.size() == kNamesPerRun) {
             if (runs.empty())
                 startReaders();
@@ -420,13 +443,13 @@ bool MobDropModel::scanMobsNow()
     // Name and level are in the first 96 bytes; the rest is not read.
     // Backups left by saves are not mobs, unless NPCGener.txt spawns one.
     // Each file becomes its entry and its sort key where it is read.
-    auto make = [leadersRead](int dfd, const FolderName& f, FolderMob* mob) {
-        QString fileName = QFile::decodeName(f.rawName.c_str());
+    auto make = [leadersRead](int dfd, const char* rawName, unsigned char type, FolderMob* mob) {
+        QString fileName = QFile::decodeName(rawName);
         const bool leader = leadersRead.get().contains(fileName);
         if (isBackupFileName(fileName) && !leader)
             return;
         char head[MobRecord::kHeaderSize];
-        const int headSize = readHead(dfd, f, head, int(sizeof head));
+        const int headSize = readHead(dfd, rawName, type, head, int(sizeof head));
         if (headSize == -2)
             return;
         mob->kept = true;
@@ -437,22 +460,15 @@ bool MobDropModel::scanMobsNow()
             entry.name = MobRecord::readName(bytes);
             entry.level = MobRecord::readLevel(bytes);
         }
-        for (const QChar ch : fileName) {
-            const char16_t c = ch.unicode();
-            if (c >= 0x80) {
-                mob->ascii = false;
-                break;
-            }
-            mob->asciiKey += char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-        }
+        for (qsizetype i = 0; i < fileName.size() && mob->ascii; ++i)
+            mob->ascii = fileName.at(i).unicode() < 0x80;
         if (mob->ascii) {
-            for (size_t i = 0; i < 16; ++i) {
-                const quint64 byte = i < mob->asciiKey.size() ? quint64(uchar(mob->asciiKey[i])) : 0;
+            for (qsizetype i = 0; i < 16; ++i) {
+                const quint64 letter = i < fileName.size() ? quint64(asciiFolded(fileName.at(i).unicode())) : 0;
                 quint64& part = i < 8 ? mob->head : mob->next;
-                part = (part << 8) | byte;
+                part = (part << 8) | letter;
             }
         } else {
-            mob->asciiKey.clear();
             mob->foldedKey = fileName.toCaseFolded();
         }
         entry.fileName = std::move(fileName);
@@ -497,15 +513,10 @@ bool MobDropModel::scanMobsNow()
         return false;
     }
     auto foldedCompare = [](const FolderMob& a, const FolderMob& b) {
-        if (a.ascii && b.ascii)
-            return a.asciiKey.compare(b.asciiKey);
-        const auto latin1 = [](const FolderMob& m) {
-            return QLatin1String(m.asciiKey.data(), qsizetype(m.asciiKey.size()));
-        };
         if (a.ascii)
-            return -b.foldedKey.compare(latin1(a));
+            return foldedAsciiCompare(a.entry.fileName, b.ascii ? b.entry.fileName : b.foldedKey, b.ascii);
         if (b.ascii)
-            return a.foldedKey.compare(latin1(b));
+            return -foldedAsciiCompare(b.entry.fileName, a.foldedKey, false);
         return a.foldedKey.compare(b.foldedKey);
     };
     auto before = [&foldedCompare](const SortKey& ka, const SortKey& kb) {

@@ -234,22 +234,26 @@ void EventListWidget::fitTables()
     spawnTable->setMinimumHeight(spawnTable->horizontalHeader()->sizeHint().height()
                                  + spawnTable->verticalHeader()->defaultSectionSize() + 2 * spawnTable->frameWidth());
     arrangeForHeight();
-    // The frame grows no taller than its title and the position table; on
-    // a short page the template rows come first, and the positions get
-    // only what the rows leave beside their header and first row.
+    // The frame grows no taller than its title and the position table, and
+    // the template rows come first: the positions get what the rows leave,
+    // and at least their header and first row.
     const QMargins m = spawnLayout->contentsMargins();
     const int around = m.top() + m.bottom() + 2 * spawnFrame->frameWidth();
-    int tallest = 0;
+    int least = 0;
+    int most = 0;
     if (compact) {
         const int title = spawnTitleLabel->heightForWidth(kShortTitleWidth);
-        const int least = around + qMax(title, spawnTable->minimumHeight());
-        const int left = height() - hintLabel->heightForWidth(width()) - allRows - buttonRow->sizeHint().height()
-                         - 3 * kShortGap;
-        tallest = qBound(least, left, around + qMax(title, spawnTable->maximumHeight()));
+        least = around + qMax(title, spawnTable->minimumHeight());
+        most = around + qMax(title, spawnTable->maximumHeight());
     } else {
-        const int title = spawnTitleLabel->heightForWidth(qMax(1, width() - m.left() - m.right()));
-        tallest = around + title + qMax(0, spawnLayout->spacing()) + spawnTable->maximumHeight();
+        const int title = spawnTitleLabel->heightForWidth(qMax(1, width() - m.left() - m.right()))
+                          + qMax(0, spawnLayout->spacing());
+        least = around + title + spawnTable->minimumHeight();
+        most = around + title + spawnTable->maximumHeight();
     }
+    const int left = height() - hintLabel->heightForWidth(width()) - allRows - buttonRow->sizeHint().height()
+                     - 3 * pageLayout->spacing();
+    const int tallest = qBound(least, left, most);
     spawnFrame->setMaximumHeight(tallest);
 }
 

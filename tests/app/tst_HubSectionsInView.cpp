@@ -96,8 +96,14 @@ private Q_SLOTS:
     void cleanup() { qApp->setStyleSheet(QString()); }
 
     // Fault: at 1100 x 740 the template table showed three of the demo's
-    // five templates and most of the fourth.
-    void everyTemplateInView_data() { windowRows(); }
+    // five templates and most of the fourth (and at 1200 x 790 the
+    // positions took the room of the last rows).
+    void everyTemplateInView_data()
+    {
+        windowRows();
+        // Between the two the rows come first too, before the positions.
+        QTest::newRow("dark 1200x790") << int(QelTheme::Dark) << QSize(1200, 790);
+    }
     void everyTemplateInView()
     {
         QFETCH(int, mode);
