@@ -356,6 +356,9 @@ QGroupBox* ServerManager::buildLogGroup(QWidget* rightColumn)
     logView->setReadOnly(true);
     logView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     logView->document()->setUndoRedoEnabled(false);
+    // It scrolls by whole lines and counts the document's margin against
+    // the height: without one, it shows as many lines as a rich text view.
+    logView->document()->setDocumentMargin(0);
     // Every page leaves the log at least this much: six lines or more.
     logView->setMinimumHeight(kLogMinimumHeight);
     logView->setMaximumHeight(150);

@@ -154,6 +154,9 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     // The limit is kept by the panel (trimLog), without laying out the lines
     // that go, which the document's own limit would do.
     logView->document()->setUndoRedoEnabled(false);
+    // It scrolls by whole lines and counts the document's margin against
+    // the height: without one, it shows as many lines as a rich text view.
+    logView->document()->setDocumentMargin(0);
     QFont mono(QStringLiteral("SF Mono, Menlo, Monospace"));
     mono.setPointSize(10);
     logView->setFont(mono);
