@@ -1,7 +1,6 @@
 #include "ServerEventsWidget.h"
 
 #include "Dialogs.h"
-#include "FirstShowBuilder.h"
 #include "QelTheme.h"
 
 #include <QCheckBox>
@@ -44,24 +43,6 @@ enum Column { ColActive = 0, ColEvent = 1, ColDescription = 2 };
 
 ServerEventsWidget::ServerEventsWidget(QWidget* parent)
     : QWidget(parent)
-{
-    // Built at once, or, in the main window, when first shown: from the
-    // file read by then.
-    firstShow = new FirstShowBuilder(this, [this] {
-        setupUi();
-        if (fileRead)
-            fileLabel->setText(fileLabelText());
-        rebuildTable();
-    });
-    firstShow->buildUnlessDeferred();
-}
-
-QString ServerEventsWidget::fileLabelText() const
-{
-    return QStringLiteral("Arquivo: %1").arg(QDir(gameServerPath).filePath(QStringLiteral("gameconfig_v2.xml")));
-}
-
-void ServerEventsWidget::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,8 +118,6 @@ ServerEventsWidget::~ServerEventsWidget()
 {
     // The list and the table die with the page after its members are gone:
     // no handler of theirs may run on a half-destroyed page.
-    if (!runtimeList)
-        return;
     runtimeList->disconnect(this);
     for (QCheckBox* box : table->findChildren<QCheckBox*>())
         box->disconnect(this);
@@ -188,23 +167,18 @@ void ServerEventsWidget::onRefresh()
 void ServerEventsWidget::refresh()
 {
     const QString file = QDir(gameServerPath).filePath(QStringLiteral("gameconfig_v2.xml"));
-    fileRead = true;
-    if (fileLabel)
-        fileLabel->setText(fileLabelText());
+    fileLabel->setText(QStringLiteral("Arquivo: %1").arg(file));
     if (!eventConfig.load(file)) {
         const QString text = eventConfig.lastError.isEmpty() ? QStringLiteral("Falha ao ler gameconfig_v2.xml")
                                                              : eventConfig.lastError;
         Dialogs::warning(this, QStringLiteral("Eventos do servidor"), text);
     }
     rebuildTable();
-    if (saveButton)
-        saveButton->setEnabled(false);
+    saveButton->setEnabled(false);
 }
 
 void ServerEventsWidget::rebuildTable()
 {
-    if (!table)
-        return;
     table->setRowCount(0);
     for (const ServerEventToggle& t : eventConfig.toggles) {
         const int row = table->rowCount();

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-class FirstShowBuilder;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -47,8 +46,6 @@ private Q_SLOTS:
     void onRuntimeSelected();
 
 private:
-    void setupUi();
-    QString fileLabelText() const;
     void refresh();
     void rebuildTable();
     void rebuildRuntimeList();
@@ -62,7 +59,4 @@ private:
     QPushButton* saveButton = nullptr;
     QListWidget* runtimeList = nullptr;
     QLineEdit* commandField = nullptr;
-    FirstShowBuilder* firstShow = nullptr;
-    // Set once a file was read (its path then shows above the table).
-    bool fileRead = false;
 };

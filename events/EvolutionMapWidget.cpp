@@ -1,6 +1,5 @@
 #include "EvolutionMapWidget.h"
 
-#include "FirstShowBuilder.h"
 #include "QelTheme.h"
 
 #include <QHBoxLayout>
@@ -12,9 +11,7 @@
 EvolutionMapWidget::EvolutionMapWidget(QWidget* parent)
     : QWidget(parent)
 {
-    // Built at once, or, in the main window, when first shown.
-    firstShow = new FirstShowBuilder(this, [this] { setupUi(); });
-    firstShow->buildUnlessDeferred();
+    setupUi();
 }
 
 QString EvolutionMapWidget::helpHtml()

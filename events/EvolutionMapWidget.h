@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class FirstShowBuilder;
 class QTextBrowser;
 
 // Section "Evolucao" of the events hub: a read-only reference of the game
@@ -27,5 +26,4 @@ private:
     void setupUi();
 
     QTextBrowser* browser = nullptr;
-    FirstShowBuilder* firstShow = nullptr;
 };

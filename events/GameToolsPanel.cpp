@@ -211,13 +211,14 @@ void GameToolsPanel::setupUi()
 
     // Sections made in the main window build their widgets when first
     // shown. When the hub is first shown, before it is laid out, the
-    // sections that set its size are built too: the drop page is the widest,
-    // the missions page needs the most height and the runtime page asks for
-    // the most, so the window looks as it does with every section built from
-    // the start. The others wait for their own first showing.
+    // sections that set its least size are built too (the drop page is the
+    // widest, the missions page needs the most height; the runtime page,
+    // which asks for the most, is built at once), so the window looks as it
+    // does with every section built from the start. The others wait for
+    // their own first showing.
     hubOnFirstShow = new FirstShowBuilder(this, [this] {
-        for (QWidget* section : {stack->currentWidget(), static_cast<QWidget*>(missionsPage),
-                                 static_cast<QWidget*>(dropPage), static_cast<QWidget*>(serverEventsPage)}) {
+        for (QWidget* section :
+             {stack->currentWidget(), static_cast<QWidget*>(missionsPage), static_cast<QWidget*>(dropPage)}) {
             if (auto* builder = section->findChild<FirstShowBuilder*>(QString(), Qt::FindDirectChildrenOnly))
                 builder->ensureBuilt();
         }

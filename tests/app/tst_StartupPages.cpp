@@ -174,10 +174,10 @@ private Q_SLOTS:
         QCOMPARE(stack->minimumSizeHint(), otherStack->minimumSizeHint());
         QCOMPARE(hub->sizeHint().height(), builtAtOnce.sizeHint().height());
         QCOMPARE(hub->minimumSizeHint(), builtAtOnce.minimumSizeHint());
-        // Overview shown; editor, evolution, agenda, Christmas and quests wait.
-        for (int section : {1, 2, 4, 5, 6})
+        // Overview shown; editor, agenda, Christmas and quests wait.
+        for (int section : {1, 4, 5, 6})
             QVERIFY2(stack->widget(section)->findChildren<QWidget*>().isEmpty(), qPrintable(QString::number(section)));
-        for (int section : {0, 3, 7, 8})
+        for (int section : {0, 2, 3, 7, 8})
             QVERIFY2(!stack->widget(section)->findChildren<QWidget*>().isEmpty(), qPrintable(QString::number(section)));
     }
 };
