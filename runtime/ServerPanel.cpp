@@ -45,6 +45,9 @@ const double kDrawAtOnceMs = 30;
 const int kUnitsPerLine = 200;
 const qint64 kMinStepUnits = 20 * kUnitsPerLine;
 const qint64 kMaxStepUnits = 50000000;
+// The queue never holds more than drawing takes this long, measured: the
+// newest lines show soon, and an end waits no longer for them.
+const double kMaxQueueDrawMs = 1000;
 // The main window's log gets the output at most this often, the newest
 // lines of it.
 const int kForwardIntervalMs = 250;
@@ -318,6 +321,7 @@ void ServerPanel::flushOutput()
 void ServerPanel::onFlushTick()
 {
     takeOutput();
+    limitQueueToDrawTime();
     if (!drawTimer->isActive())
         drawQueued(false);
     continueDrawing();
@@ -379,6 +383,37 @@ void ServerPanel::enqueue(Queued item)
     // The open line this one continues was dropped, never shown.
     if (dropped)
         queue.front().continuesLast = false;
+}
+
+void ServerPanel::limitQueueToDrawTime()
+{
+    if (msPerUnit <= 0 || queue.size() < 2)
+        return;
+    const double maxUnits = kMaxQueueDrawMs / msPerUnit;
+    if (double(queueUnits) <= maxUnits)
+        return;
+    // The oldest output lines go; the panel's own lines and the newest line
+    // stay. A line kept after one that went continues nothing shown.
+    double excess = double(queueUnits) - maxUnits;
+    std::deque<Queued> kept;
+    bool previousDropped = false;
+    const size_t last = queue.size() - 1;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        Queued& item = queue[i];
+        const qint64 units = kUnitsPerLine + item.line.text.size();
+        if (excess > 0 && i != last && item.kind != Queued::Entry) {
+            excess -= double(units);
+            queueUnits -= units;
+            ++skippedLines;
+            previousDropped = true;
+            continue;
+        }
+        if (previousDropped)
+            item.continuesLast = false;
+        previousDropped = false;
+        kept.push_back(std::move(item));
+    }
+    queue.swap(kept);
 }
 
 void ServerPanel::drawQueued(bool all)
@@ -487,6 +522,10 @@ void ServerPanel::drawQueued(bool all)
     // log of the forwarded lines included: smaller after a step that took
     // too long, larger after one that was quick with work left.
     const double tookMs = clock.nsecsElapsed() / 1e6;
+    if (spent > 0) {
+        const double rate = tookMs / double(spent);
+        msPerUnit = msPerUnit > 0 ? 0.75 * msPerUnit + 0.25 * rate : rate;
+    }
     if (tookMs > kDrawStepMs)
         stepUnits = qMax(kMinStepUnits, qint64(double(stepUnits) * 0.7));
     else if (tookMs < kDrawStepMs / 2 && spent >= stepUnits)
@@ -684,6 +723,7 @@ void ServerPanel::onProcessFinished(int exitCode, QProcess::ExitStatus status)
     // The end is reported after the program's last lines: at once when they
     // are few, else once they are drawn.
     takeOutput();
+    limitQueueToDrawTime();
     if (queueDrawsAtOnce())
         drawQueued(true);
     finishPending = true;

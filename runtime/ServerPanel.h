@@ -129,6 +129,9 @@ private:
     void takeOutput();
     // Draws from the queue: at most `budget` units of work, or all.
     void drawQueued(bool all);
+    // Drops the oldest output lines the queue holds beyond what drawing
+    // takes a second for.
+    void limitQueueToDrawTime();
     void onFlushTick();
     void onDrawTick();
     void enqueue(Queued item);
@@ -167,6 +170,8 @@ private:
     QTimer* drawTimer = nullptr;
     // Units of work one drawing step may take, following what steps cost.
     qint64 stepUnits = 100000;
+    // What a unit of drawing took, lately; 0 before the first step.
+    double msPerUnit = 0;
     // Whether drawing what is queued fits in one short step.
     bool queueDrawsAtOnce() const;
     // The program ended while its output was still being drawn.

@@ -703,6 +703,40 @@ private Q_SLOTS:
         qApp->setStyleSheet(QString());
     }
 
+    // Fault: a program writing lines of thousands of characters left the
+    // panel drawing up to 8,000 of them, a few at a time, so after "Parar"
+    // the program was gone at once but the panel showed it running for
+    // minutes, until everything it had read was drawn.
+    void stopActsSoonBehindLongLines()
+    {
+        const QString bin = script(QStringLiteral("wide.sh"),
+                                   "line=$(printf '%05000d' 0 | tr 0 w)\nexec yes \"$line\"\n");
+        ProbePanel panel(QStringLiteral("DataServer (dbsrv)"), QStringLiteral("#fff"));
+        panel.resize(700, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        panel.setBinaryPath(bin);
+        panel.startServer();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.isRunning(), kLongWait);
+        const QTextDocument* doc = panel.logWidget()->document();
+        QTRY_VERIFY_WITH_TIMEOUT(doc->blockCount() > 300, 60000);
+        QTest::qWait(3000);
+
+        QElapsedTimer clock;
+        clock.start();
+        panel.stop()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), 60000);
+        // Within the grace a stop allows a program (large room: about a
+        // second here, against minutes before).
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(status.size(), 2);
+        const QStringList lines = shownLines(panel.logWidget());
+        QVERIFY(lines.last().startsWith(QStringLiteral("○ DataServer (dbsrv) offline")));
+        QVERIFY(lines.contains(QStringLiteral("■ Parando DataServer (dbsrv) …")));
+        QVERIFY(doc->blockCount() <= 8000);
+    }
+
     // Fault: at its limit the log cut its oldest lines in a way that passed
     // over every line it held, so with long lines each new one held the
     // window for tens of milliseconds (a flood froze it in steps).
