@@ -5,6 +5,7 @@
 #include "FirstShowBuilder.h"
 #include "Latin1Text.h"
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,10 +36,9 @@ void ChristmasEditorWidget::setupUi()
 
     // One line wherever the page is wide enough; wrapped when the window is
     // at its narrowest, so the line never pushes the page past its area.
-    auto* help = new QLabel(QStringLiteral("Natal (Data/ChristmasMission.txt). "
-                                           "Formato: # Missao / Id= / Title= / MobName_N= / MobTotal_N= / Reward_N="),
-                            this);
-    help->setWordWrap(true);
+    auto* help = new WrappedLabel(QStringLiteral("Natal (Data/ChristmasMission.txt). "
+                                                 "Formato: # Missao / Id= / Title= / MobName_N= / MobTotal_N= / Reward_N="),
+                                  this);
     layout->addWidget(help);
 
     editor = new QPlainTextEdit(this);

@@ -10,6 +10,7 @@
 #include "ItemCatalog.h"
 #include "MobListModel.h"
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -98,9 +99,8 @@ void DropManagerWidget::setupUi()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* help = new QLabel(this);
+    auto* help = new WrappedLabel(this);
     help->setTextFormat(Qt::RichText);
-    help->setWordWrap(true);
     help->setStyleSheet(QStringLiteral("color: #9898b0; padding: 4px 0 8px 0;"));
     help->setText(QStringLiteral(
         "Configure o <b>inventario de drop</b> de cada mob (<code>npc/NomeMob</code>), as <b>taxas globais</b> por "
@@ -165,10 +165,9 @@ void DropManagerWidget::buildMobTab(QWidget* page)
     auto* right = new QWidget(splitter);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    infoLabel = new QLabel(QStringLiteral("Selecione um mob."), right);
+    infoLabel = new WrappedLabel(QStringLiteral("Selecione um mob."), right);
     infoLabel->setObjectName(QStringLiteral("dropMobInfo"));
     infoLabel->setTextFormat(Qt::RichText);
-    infoLabel->setWordWrap(true);
     infoLabel->setStyleSheet(QStringLiteral("color: #6a6a88; font-size: 11px;"));
     rightLayout->addWidget(infoLabel);
     const QStringList slotHeaders{QStringLiteral("Slot"), QStringLiteral("Item ID"), QStringLiteral("Nome"),
@@ -238,9 +237,8 @@ void DropManagerWidget::buildMobTab(QWidget* page)
 void DropManagerWidget::buildTaxTab(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(page);
+    auto* label = new WrappedLabel(page);
     label->setTextFormat(Qt::RichText);
-    label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #9898b0;"));
     label->setText(QStringLiteral(
         "Cada valor corresponde ao <b>slot 0–63</b> do inventario de drop. Valores maiores = drop mais raro "
@@ -276,9 +274,8 @@ void DropManagerWidget::buildTaxTab(QWidget* page)
 void DropManagerWidget::buildBlockedTab(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(page);
+    auto* label = new WrappedLabel(page);
     label->setTextFormat(Qt::RichText);
-    label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #9898b0;"));
     label->setText(QStringLiteral(
         "Itens listados em <code>BlockDropItem.txt</code> nunca caem, mesmo estando no inventario do mob."));

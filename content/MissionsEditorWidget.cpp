@@ -3,6 +3,7 @@
 #include "Pickers.h"
 
 #include "ApplyPipeline.h"
+#include "WrappedLabel.h"
 #include "XmlFileSave.h"
 #include "Dialogs.h"
 #include "FirstShowBuilder.h"
@@ -145,15 +146,13 @@ void MissionsEditorWidget::setupUi()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    headerLabel = new QLabel(QStringLiteral("Missoes diarias (<b>Data/Missions.xml</b>). Apos salvar no jogo: "
-                                            "<b>/admin +reload missions</b>."),
-                             this);
-    headerLabel->setWordWrap(true);
+    headerLabel = new WrappedLabel(QStringLiteral("Missoes diarias (<b>Data/Missions.xml</b>). Apos salvar no jogo: "
+                                                  "<b>/admin +reload missions</b>."),
+                                   this);
     headerLabel->setStyleSheet(QStringLiteral("color:#8a8aa8; font-size:12px;"));
     layout->addWidget(headerLabel);
 
-    countLabel = new QLabel(this);
-    countLabel->setWordWrap(true);
+    countLabel = new WrappedLabel(this);
     countLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     countLabel->setStyleSheet(kCountStyle);
 
@@ -340,10 +339,9 @@ QGroupBox* MissionsEditorWidget::buildFreeItemGroup(QWidget* form)
     freeGroup->setStyleSheet(QLatin1String(kGroupStyle));
     auto* freeLayout = new QVBoxLayout(freeGroup);
     freeLayout->setContentsMargins(4, 4, 4, 4);
-    auto* hint = new QLabel(QStringLiteral("Use <b>Buscar item</b> e <b>Escolher bonus</b> — nao precisa decorar IDs. "
-                                           "O bonus e o efeito ADD (EF) aplicado no item ao receber."),
-                            freeGroup);
-    hint->setWordWrap(true);
+    auto* hint = new WrappedLabel(QStringLiteral("Use <b>Buscar item</b> e <b>Escolher bonus</b> — nao precisa decorar IDs. "
+                                                 "O bonus e o efeito ADD (EF) aplicado no item ao receber."),
+                                  freeGroup);
     hint->setStyleSheet(QStringLiteral("color:#7a7a98; font-size:11px;"));
     freeLayout->addWidget(hint);
     freeItemTable = new QTableWidget(0, FreeColumns, freeGroup);

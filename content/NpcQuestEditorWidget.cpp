@@ -6,6 +6,7 @@
 #include "ItemCatalog.h"
 #include "Latin1Text.h"
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,10 +42,9 @@ void NpcQuestEditorWidget::setupUi()
 
     // One line wherever the page is wide enough; wrapped when the window is
     // at its narrowest, so the line never pushes the page past its area.
-    auto* help = new QLabel(QStringLiteral("Quest NPC (Quests/*.c). Condicoes: LEVEL, EVOLUTION, ITEM, EQITEM... "
-                                           "Apos salvar: /admin +reload npcquest"),
-                            this);
-    help->setWordWrap(true);
+    auto* help = new WrappedLabel(QStringLiteral("Quest NPC (Quests/*.c). Condicoes: LEVEL, EVOLUTION, ITEM, EQITEM... "
+                                                 "Apos salvar: /admin +reload npcquest"),
+                                  this);
     layout->addWidget(help);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);

@@ -1,6 +1,7 @@
 #include "ScheduledEditorWidget.h"
 
 #include "ApplyPipeline.h"
+#include "WrappedLabel.h"
 #include "XmlFileSave.h"
 #include "Dialogs.h"
 #include "FirstShowBuilder.h"
@@ -36,15 +37,13 @@ void ScheduledEditorWidget::setupUi()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* header = new QLabel(QStringLiteral("Agenda (Data/Scheduled.xml). Dispara comandos /admin na data/hora. "
-                                             "Apos salvar: /admin +reload scheduled"),
-                              this);
-    header->setWordWrap(true);
+    auto* header = new WrappedLabel(QStringLiteral("Agenda (Data/Scheduled.xml). Dispara comandos /admin na data/hora. "
+                                                   "Apos salvar: /admin +reload scheduled"),
+                                    this);
     header->setStyleSheet(QStringLiteral("color:#9898b0;"));
     layout->addWidget(header);
 
-    statusLabel = new QLabel(this);
-    statusLabel->setWordWrap(true);
+    statusLabel = new WrappedLabel(this);
     statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusLabel->setStyleSheet(StatusLine::styleSheet(StatusLine::Kind::Error, QStringLiteral("font-size:12px;")));
     statusLabel->hide();

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -47,11 +48,10 @@ ServerEventsWidget::ServerEventsWidget(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    helpLabel = new QLabel(QStringLiteral("<b>Persistentes</b> em gameconfig_v2.xml (salvar + reiniciar zrsrv ou GM). "
-                                          "<b>Runtime</b>: copie o comando e cole no jogo como GM (/admin ...)."),
-                           this);
+    helpLabel = new WrappedLabel(QStringLiteral("<b>Persistentes</b> em gameconfig_v2.xml (salvar + reiniciar zrsrv ou GM). "
+                                                "<b>Runtime</b>: copie o comando e cole no jogo como GM (/admin ...)."),
+                                 this);
     helpLabel->setTextFormat(Qt::RichText);
-    helpLabel->setWordWrap(true);
     helpLabel->setStyleSheet(QStringLiteral("color: #9898b0; padding: 4px 0 8px 0;"));
     layout->addWidget(helpLabel);
 

@@ -8,6 +8,7 @@
 #include "FormFields.h"
 #include "NpcSpawnCatalog.h"
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 #include <QBrush>
 #include <QColor>
@@ -71,11 +72,10 @@ void EventListWidget::setupUi()
     layout->setSpacing(kGap);
     pageLayout = layout;
 
-    hintLabel = new QLabel(QStringLiteral("O servidor le apenas <b>NPCEvento.txt</b>. Ative um template abaixo e "
-                                          "depois use <b>/admin +reload evento</b> no jogo."),
-                           this);
+    hintLabel = new WrappedLabel(QStringLiteral("O servidor le apenas <b>NPCEvento.txt</b>. Ative um template abaixo e "
+                                                "depois use <b>/admin +reload evento</b> no jogo."),
+                                 this);
     hintLabel->setObjectName(QStringLiteral("eventHint"));
-    hintLabel->setWordWrap(true);
     hintLabel->setTextFormat(Qt::RichText);
     hintLabel->setStyleSheet(QStringLiteral("color: #8a8aa8; font-size: 12px;"));
     layout->addWidget(hintLabel);
@@ -128,10 +128,9 @@ void EventListWidget::setupUi()
     frameLayout->setContentsMargins(kFrameMargins);
     frameLayout->setSpacing(kFrameSpacing);
     spawnLayout = frameLayout;
-    spawnTitleLabel = new QLabel(kPlainSpawnTitle, frame);
+    spawnTitleLabel = new WrappedLabel(kPlainSpawnTitle, frame);
     spawnTitleLabel->setObjectName(QStringLiteral("spawnTitle"));
     spawnTitleLabel->setStyleSheet(QStringLiteral("color: #a0a0b8; font-weight: 600; font-size: 12px;"));
-    spawnTitleLabel->setWordWrap(true);
     spawnTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     frameLayout->addWidget(spawnTitleLabel, 0, Qt::AlignTop);
     spawnTable = makeTable({QStringLiteral("Etapa"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("NPC")},

@@ -1,6 +1,7 @@
 #include "EvolutionMapWidget.h"
 
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,11 +71,10 @@ void EvolutionMapWidget::setupUi()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* warning = new QLabel(QStringLiteral("<b>Atencao:</b> as regras de evolucao estao <b>hardcoded</b> no servidor "
-                                              "(RequestMerchantNPC / RequestUseItem). Este mapa e somente leitura + "
-                                              "checklist."),
-                               this);
-    warning->setWordWrap(true);
+    auto* warning = new WrappedLabel(QStringLiteral("<b>Atencao:</b> as regras de evolucao estao <b>hardcoded</b> no servidor "
+                                                    "(RequestMerchantNPC / RequestUseItem). Este mapa e somente leitura + "
+                                                    "checklist."),
+                                     this);
     warning->setStyleSheet(QStringLiteral("color: #e67e22; padding: 6px;"));
     layout->addWidget(warning);
 

@@ -16,6 +16,7 @@
 #include "QelTheme.h"
 #include "ScheduledEditorWidget.h"
 #include "ServerEventsWidget.h"
+#include "WrappedLabel.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -177,8 +178,7 @@ void GameToolsPanel::setupUi()
     stack->addWidget(dropPage);
     right->addWidget(stack, 1);
 
-    statusLabel = new QLabel(this);
-    statusLabel->setWordWrap(true);
+    statusLabel = new WrappedLabel(this);
     right->addWidget(statusLabel);
     layout->addLayout(right, 1);
     setStatus(QStringLiteral("Pronto."), false);

@@ -12,6 +12,7 @@
 #include "NpcEventModel.h"
 #include "NpcSpawnCatalog.h"
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -159,9 +160,8 @@ void NpcEventEditorWidget::setupUi()
     formLayout->setContentsMargins(4, 0, 8, 8);
     formLayout->setSpacing(12);
 
-    infoLabel = new QLabel(form);
+    infoLabel = new WrappedLabel(form);
     infoLabel->setObjectName(QStringLiteral("blockInfo"));
-    infoLabel->setWordWrap(true);
     infoLabel->setStyleSheet(QLatin1String(kHintStyle));
     formLayout->addWidget(infoLabel);
 
@@ -186,8 +186,7 @@ QWidget* NpcEventEditorWidget::buildBlockCard()
     auto* cardTitle = new QLabel(QStringLiteral("Etapas do evento"), card);
     cardTitle->setStyleSheet(QStringLiteral("color: #f0f0f8; font-weight: 700; font-size: 14px;"));
     cardLayout->addWidget(cardTitle);
-    auto* cardHint = new QLabel(QStringLiteral("Level do mob = 500 + ordem"), card);
-    cardHint->setWordWrap(true);
+    auto* cardHint = new WrappedLabel(QStringLiteral("Level do mob = 500 + ordem"), card);
     cardHint->setStyleSheet(QLatin1String(kHintStyle));
     cardLayout->addWidget(cardHint);
     blockList = new QListWidget(card);
@@ -218,9 +217,8 @@ QWidget* NpcEventEditorWidget::buildMapGroup(QWidget* form)
     const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
     auto* mapGroup = new QGroupBox(QStringLiteral("Onde fica no mapa"), form);
     auto* mapLayout = groupLayout(mapGroup);
-    positionLabel = new QLabel(QStringLiteral("Selecione uma etapa na lista."), mapGroup);
+    positionLabel = new WrappedLabel(QStringLiteral("Selecione uma etapa na lista."), mapGroup);
     positionLabel->setObjectName(QStringLiteral("positionLabel"));
-    positionLabel->setWordWrap(true);
     positionLabel->setTextFormat(Qt::RichText);
     positionLabel->setStyleSheet(QStringLiteral("color: #6fcf97; font-weight: 400;"));
     mapLayout->addWidget(positionLabel);
@@ -292,10 +290,9 @@ QWidget* NpcEventEditorWidget::buildRewardGroup(QWidget* form)
     const QString secondary = QelTheme::secondaryButtonStyle(QelTheme::Dark);
     auto* rewardGroup = new QGroupBox(QStringLiteral("O que o jogador recebe (roleta)"), form);
     auto* rewardLayout = groupLayout(rewardGroup);
-    auto* rateHint = new QLabel(QStringLiteral("Rate define a faixa da roleta (ex.: 100 ≈ 33%, 200 ≈ 33%, 300 ≈ 34%). "
-                                               "Quanto menor o Rate, mais cedo o item entra no sorteio."),
-                                rewardGroup);
-    rateHint->setWordWrap(true);
+    auto* rateHint = new WrappedLabel(QStringLiteral("Rate define a faixa da roleta (ex.: 100 ≈ 33%, 200 ≈ 33%, 300 ≈ 34%). "
+                                                     "Quanto menor o Rate, mais cedo o item entra no sorteio."),
+                                      rewardGroup);
     rateHint->setStyleSheet(QStringLiteral("color: #8a8aa8; font-size: 12px; font-weight: 400;"));
     rewardLayout->addWidget(rateHint);
     rewardTable = makeTable({QStringLiteral("ID"), QStringLiteral("Item"), QStringLiteral("EF1"), QStringLiteral("V1"),

@@ -21,6 +21,7 @@
 #include "ItemBrowserModel.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* help = new QLabel(this);
+    // Its table makes each height for a width cost a full layout.
+    auto* help = new WrappedLabel(this);
     help->setTextFormat(Qt::RichText);
-    help->setWordWrap(true);
     QelTheme::setRichText(help, QString::fromUtf8(kHelpText));
     layout->addWidget(help);
 

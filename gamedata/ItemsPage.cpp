@@ -10,6 +10,7 @@
 #include "FirstShowBuilder.h"
 #include "ItemBrowserWidget.h"
 #include "QelTheme.h"
+#include "WrappedLabel.h"
 
 ItemsPage::ItemsPage(QWidget* parent)
     : QWidget(parent)
@@ -57,12 +58,11 @@ void ItemsPage::buildUi()
     row->addWidget(pathLabel, 1);
     layout->addLayout(row);
 
-    auto* subtitle = new QLabel(QStringLiteral("Lista completa do <code>ItemList.csv</code> com todos os campos e "
+    auto* subtitle = new WrappedLabel(QStringLiteral("Lista completa do <code>ItemList.csv</code> com todos os campos e "
                                                "códigos ADD (EF) do <code>ItemEffect.h</code>."),
                                 ui);
     subtitle->setObjectName(QStringLiteral("AppSubtitle"));
     subtitle->setTextFormat(Qt::RichText);
-    subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
 
     browser = new ItemBrowserWidget(ui);
