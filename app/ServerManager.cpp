@@ -13,6 +13,7 @@
 #include "MobDropModel.h"
 #include "NpcSpawnCatalog.h"
 #include "ItemsUnifiedPage.h"
+#include "LogLines.h"
 #include "ProjectInfo.h"
 #include "ProjectSettings.h"
 #include "QelTheme.h"
@@ -477,27 +478,12 @@ void ServerManager::onLogMessage(const QString& server, const QString& msg)
     cursor.insertText(QStringLiteral("[%1] %2: %3")
                           .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), server, msg.trimmed()));
     cursor.insertBlock();
-    trimLog();
+    LogLines::keepNewest(logView->document(), kLogBlockLimit);
     if (autoScrollCheck->isChecked()) {
         cursor.movePosition(QTextCursor::End);
         logView->setTextCursor(cursor);
         logView->ensureCursorVisible();
     }
-}
-
-void ServerManager::trimLog()
-{
-    // The document's own block limit would lay out every line it drops;
-    // selected by position, the oldest lines go without that.
-    QTextDocument* doc = logView->document();
-    const int excess = doc->blockCount() - kLogBlockLimit;
-    if (excess <= 0)
-        return;
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.endEditBlock();
 }
 
 void ServerManager::onStatusChanged(const QString& server, bool running)

@@ -80,7 +80,6 @@ private:
     void applyNavStyle();
     void setupUI();
     // Drops the general log's oldest lines beyond its limit.
-    void trimLog();
     // The parts of the window, each with its wiring.
     QFrame* buildSidebar(QWidget* central);
     QWidget* buildServersPage(QWidget* frame);

@@ -1,6 +1,7 @@
 #include "ServerPanel.h"
 
 #include "Dialogs.h"
+#include "LogLines.h"
 #include "QelTheme.h"
 
 #include <QColor>
@@ -154,7 +155,7 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     logView = new QPlainTextEdit(this);
     logView->setReadOnly(true);
     logView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The limit is kept by the panel (trimLog), without laying out the lines
+    // The limit is kept by the panel (LogLines), without laying out the lines
     // that go, which the document's own limit would do.
     logView->document()->setUndoRedoEnabled(false);
     // It scrolls by whole lines and counts the document's margin against
@@ -512,7 +513,7 @@ void ServerPanel::drawQueued(bool all)
     if (queue.empty())
         queueUnits = 0;
     // The oldest lines go in the same step, as many as came.
-    trimLog(kLogMaxBlocks);
+    LogLines::keepNewest(logView->document(), kLogMaxBlocks);
     // The view follows the newest line.
     logView->moveCursor(QTextCursor::End);
 
@@ -530,21 +531,6 @@ void ServerPanel::drawQueued(bool all)
         stepUnits = qMax(kMinStepUnits, qint64(double(stepUnits) * 0.7));
     else if (tookMs < kDrawStepMs / 2 && spent >= stepUnits)
         stepUnits = qMin(kMaxStepUnits, qint64(double(stepUnits) * 1.3));
-}
-
-void ServerPanel::trimLog(int keep)
-{
-    QTextDocument* doc = logView->document();
-    const int excess = doc->blockCount() - keep;
-    if (excess <= 0)
-        return;
-    // Selected by position: a cursor moved block by block would lay out
-    // every line it passes.
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.endEditBlock();
 }
 
 void ServerPanel::forward(const QString& text, int lines)

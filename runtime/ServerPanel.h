@@ -163,7 +163,6 @@ private:
     void dropForwardedLines();
     void emitForward();
     // Removes the oldest blocks beyond `keep`.
-    void trimLog(int keep);
     // Takes the output at a display's pace.
     QTimer* flushTimer = nullptr;
     // Draws the next part of the queue once the event loop had its turn.

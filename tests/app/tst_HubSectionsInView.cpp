@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
-#include "DemoRelease.h"
+#include "DemoWindowRelease.h"
+#include "TestLook.h"
 #include "EventListWidget.h"
 #include "GameToolsPanel.h"
 #include "QelTheme.h"
@@ -51,15 +52,6 @@ class tst_HubSectionsInView : public QObject
 private:
     QTemporaryDir folder;
 
-    void windowRows()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("dark 1320x860") << int(QelTheme::Dark) << QSize(1320, 860);
-        QTest::newRow("dark 1100x740") << int(QelTheme::Dark) << QSize(1100, 740);
-        QTest::newRow("light 1320x860") << int(QelTheme::Light) << QSize(1320, 860);
-        QTest::newRow("light 1100x740") << int(QelTheme::Light) << QSize(1100, 740);
-    }
 
     // The window in a theme at a size, showing a section of the hub.
     static void showSection(ServerManager& window, int mode, const QSize& size, const QString& key)
@@ -78,19 +70,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(folder.isValid());
-        DemoOptions options;
-        options.root = folder.filePath(QStringLiteral("release"));
         QString error;
-        using Writer = bool (*)(const DemoOptions&, QString*);
-        for (const Writer write : {writeDemoServers, writeDemoAccounts, writeDemoGameData, writeDemoItemEditor,
-                                   writeDemoConfigs, writeDemoMobs, writeDemoEvents, writeDemoDrops, writeDemoMissions,
-                                   writeDemoServerFiles, writeDemoStandins})
-            QVERIFY2(write(options, &error), qPrintable(error));
-        qputenv("PATH", (options.root + QStringLiteral("/demo-bin:/usr/bin:/bin")).toLocal8Bit());
-        QSettings s(QStringLiteral("ZRProject"), QStringLiteral("QEL"));
-        s.clear();
-        s.setValue(QStringLiteral("releaseRoot"), options.root);
-        s.sync();
+        QVERIFY2(DemoWindowRelease::writeAndUse(folder.filePath(QStringLiteral("release")), &error), qPrintable(error));
     }
 
     void cleanup() { qApp->setStyleSheet(QString()); }
@@ -100,7 +81,7 @@ private Q_SLOTS:
     // positions took the room of the last rows).
     void everyTemplateInView_data()
     {
-        windowRows();
+        TestLook::modeAndSizeRows();
         // Between the two the rows come first too, before the positions.
         QTest::newRow("dark 1200x790") << int(QelTheme::Dark) << QSize(1200, 790);
     }

@@ -120,12 +120,7 @@ void showAt(ServerManager& w, QelTheme::Mode mode, const QSize& size)
 
 void themeRows()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("dark 1320x860") << int(QelTheme::Dark) << QSize(1320, 860);
-    QTest::newRow("dark 1100x740") << int(QelTheme::Dark) << QSize(1100, 740);
-    QTest::newRow("light 1320x860") << int(QelTheme::Light) << QSize(1320, 860);
-    QTest::newRow("light 1100x740") << int(QelTheme::Light) << QSize(1100, 740);
+    TestLook::modeAndSizeRows();
 }
 
 QString where(const QWidget* w)

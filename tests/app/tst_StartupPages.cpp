@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "DemoRelease.h"
+#include "DemoWindowRelease.h"
 #include "EventListWidget.h"
 #include "GameToolsPanel.h"
 #include "MissionsEditorWidget.h"
@@ -88,19 +88,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(folder.isValid());
-        DemoOptions options;
-        options.root = folder.filePath(QStringLiteral("release"));
         QString error;
-        using Writer = bool (*)(const DemoOptions&, QString*);
-        for (const Writer write : {writeDemoServers, writeDemoAccounts, writeDemoGameData, writeDemoItemEditor,
-                                   writeDemoConfigs, writeDemoMobs, writeDemoEvents, writeDemoDrops, writeDemoMissions,
-                                   writeDemoServerFiles, writeDemoStandins})
-            QVERIFY2(write(options, &error), qPrintable(error));
-        qputenv("PATH", (options.root + QStringLiteral("/demo-bin:/usr/bin:/bin")).toLocal8Bit());
-        QSettings s(QStringLiteral("ZRProject"), QStringLiteral("QEL"));
-        s.clear();
-        s.setValue(QStringLiteral("releaseRoot"), options.root);
-        s.sync();
+        QVERIFY2(DemoWindowRelease::writeAndUse(folder.filePath(QStringLiteral("release")), &error), qPrintable(error));
     }
 
     void hubSectionsBuiltOnFirstShowShowWhatTheyRead()

@@ -1,7 +1,11 @@
 #include "TestLook.h"
 
+#include "QelTheme.h"
+
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,4 +29,14 @@ QColor TestLook::pixel(QWidget* widget, const QPoint& at)
     const QImage image = widget->grab().toImage();
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+}
+
+void TestLook::modeAndSizeRows()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("dark 1320x860") << int(QelTheme::Dark) << QSize(1320, 860);
+    QTest::newRow("dark 1100x740") << int(QelTheme::Dark) << QSize(1100, 740);
+    QTest::newRow("light 1320x860") << int(QelTheme::Light) << QSize(1320, 860);
+    QTest::newRow("light 1100x740") << int(QelTheme::Light) << QSize(1100, 740);
 }

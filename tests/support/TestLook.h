@@ -15,4 +15,7 @@ public:
     // The colour `widget` draws at `at` (its own coordinates), children
     // included, as grabbed from the widget.
     static QColor pixel(QWidget* widget, const QPoint& at);
+    // A test's rows "mode" (a QelTheme::Mode as int) and "size": both modes at
+    // the window's start size and at its smallest.
+    static void modeAndSizeRows();
 };
