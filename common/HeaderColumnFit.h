@@ -29,4 +29,5 @@ private:
 
     QTableView* table;
     QList<int> least;
+    bool indicatorShown;
 };

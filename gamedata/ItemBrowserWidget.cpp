@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "HeaderColumnFit.h"
 #include "ItemBrowserModel.h"
 #include "ItemCatalog.h"
 #include "QelTheme.h"
@@ -102,9 +103,7 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
     view->verticalHeader()->setMinimumSectionSize(view->fontMetrics().height() + 6);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     // At least as wide as each header needs, so no title is cut.
-    const int widths[] = {56, 200, 48, 72, 44};
-    for (int c = 0; c < 5; ++c)
-        view->setColumnWidth(c, qMax(widths[c], view->horizontalHeader()->sectionSizeHint(c)));
+    HeaderColumnFit::install(view, {56, 200, 48, 72, 44});
     view->horizontalHeader()->setStretchLastSection(true);
     // The splitter may narrow the table down to its id and name columns (the
     // others then scroll inside it), not further.
@@ -162,10 +161,8 @@ ItemBrowserWidget::ItemBrowserWidget(QWidget* parent)
                                              QStringLiteral("Valor")});
     // "Significado" takes what the pane has left; the codes, constants and
     // "Valor" keep the room their texts need.
-    const int effectWidths[] = {28, 52, 130, 160};
+    HeaderColumnFit::install(effectsTable, {28, 52, 130, 160});
     QHeaderView* effectsHeader = effectsTable->horizontalHeader();
-    for (int c = 0; c < 4; ++c)
-        effectsTable->setColumnWidth(c, qMax(effectWidths[c], effectsHeader->sectionSizeHint(c)));
     effectsHeader->setStretchLastSection(false);
     effectsHeader->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     effectsHeader->setSectionResizeMode(2, QHeaderView::ResizeToContents);

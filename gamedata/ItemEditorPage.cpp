@@ -1,6 +1,7 @@
 #include "ItemEditorPage.h"
 
 #include "FirstShowBuilder.h"
+#include "HeaderColumnFit.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -141,9 +142,7 @@ void ItemEditorPage::buildUi()
     table = new QTableView(splitter);
     table->setObjectName(QStringLiteral("itemTable"));
     table->setModel(model);
-    const int widths[] = {50, 180, 50, 80, 55, 200};
-    for (int c = 0; c < ItemEntryTableModel::ColumnCount; ++c)
-        table->setColumnWidth(c, qMax(widths[c], table->horizontalHeader()->sectionSizeHint(c)));
+    HeaderColumnFit::install(table, {50, 180, 50, 80, 55, 200});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setAlternatingRowColors(true);
     table->verticalHeader()->setVisible(false);

@@ -397,6 +397,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("switches");
         QTest::newRow("dark-light-dark") << int(QelTheme::Dark) << QList<int>{int(QelTheme::Light), int(QelTheme::Dark)};
         QTest::newRow("light-dark-light") << int(QelTheme::Light) << QList<int>{int(QelTheme::Dark), int(QelTheme::Light)};
+        QTest::newRow("dark-light") << int(QelTheme::Dark) << QList<int>{int(QelTheme::Light)};
+        QTest::newRow("light-dark") << int(QelTheme::Light) << QList<int>{int(QelTheme::Dark)};
     }
 
     void themeSwitchDrawsPagesAsAFreshStart()

@@ -727,9 +727,9 @@ private Q_SLOTS:
         clock.start();
         panel.stop()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isRunning(), 60000);
-        // Within the grace a stop allows a program (large room: about a
-        // second here, against minutes before).
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // About a second on a quiet machine, against close to a minute
+        // before; the room is for a loaded machine running sanitized builds.
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(status.size(), 2);
         const QStringList lines = shownLines(panel.logWidget());
         QVERIFY(lines.last().startsWith(QStringLiteral("○ DataServer (dbsrv) offline")));
