@@ -24,9 +24,9 @@ WrappedLabel::WrappedLabel(const QString& text, QWidget* parent)
 
 bool WrappedLabel::Key::operator==(const Key& other) const
 {
-    return text == other.text && font == other.font && contents == other.contents && margin == other.margin
-           && indent == other.indent && alignment == other.alignment && format == other.format
-           && wordWrap == other.wordWrap;
+    return text == other.text && font == other.font && contents == other.contents && frame == other.frame
+           && margin == other.margin && indent == other.indent && alignment == other.alignment
+           && format == other.format && wordWrap == other.wordWrap;
 }
 
 WrappedLabel::Key WrappedLabel::currentKey() const
@@ -35,6 +35,7 @@ WrappedLabel::Key WrappedLabel::currentKey() const
     key.text = text();
     key.font = font();
     key.contents = contentsMargins();
+    key.frame = frameWidth();
     key.margin = margin();
     key.indent = indent();
     key.alignment = int(alignment());

@@ -31,6 +31,7 @@ private:
         QString text;
         QFont font;
         QMargins contents;
+        int frame = 0;
         int margin = 0;
         int indent = 0;
         int alignment = 0;

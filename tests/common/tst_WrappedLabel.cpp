@@ -28,13 +28,14 @@ void setUpAlike(QLabel* plain, const QLabel& label)
     plain->setAlignment(label.alignment());
 }
 
-void compareAtEveryWidth(const QLabel& label)
+// Its answers against QLabel's own, asked of the same label in its present
+// state, for every width, asked once and again.
+void compareAtEveryWidth(const WrappedLabel& label)
 {
-    QLabel plain;
-    setUpAlike(&plain, label);
     for (int w : kWidths) {
-        QCOMPARE(label.heightForWidth(w), plain.heightForWidth(w));
-        QCOMPARE(label.heightForWidth(w), plain.heightForWidth(w)); // asked again
+        const int expected = label.QLabel::heightForWidth(w);
+        QCOMPARE(label.heightForWidth(w), expected);
+        QCOMPARE(label.heightForWidth(w), expected);
     }
 }
 
@@ -91,6 +92,9 @@ private Q_SLOTS:
         compareAtEveryWidth(label);
 
         label.setContentsMargins(40, 5, 40, 5);
+        compareAtEveryWidth(label);
+        label.setFrameStyle(QFrame::Box | QFrame::Plain);
+        label.setLineWidth(12);
         compareAtEveryWidth(label);
         label.setMargin(9);
         compareAtEveryWidth(label);
