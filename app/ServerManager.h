@@ -79,7 +79,6 @@ private:
     void loadSettingsToPanels();
     void applyNavStyle();
     void setupUI();
-    // Drops the general log's oldest lines beyond its limit.
     // The parts of the window, each with its wiring.
     QFrame* buildSidebar(QWidget* central);
     QWidget* buildServersPage(QWidget* frame);

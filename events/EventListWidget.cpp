@@ -258,9 +258,8 @@ void EventListWidget::fitTables()
 
 int EventListWidget::heightForAllRows() const
 {
-    const int header = table->horizontalHeader()->sizeHint().height();
-    const int rows = qMax(table->verticalHeader()->length(), table->verticalHeader()->minimumSectionSize());
-    const int tableHeight = header + rows + 2 * table->frameWidth();
+    // The template table as fitTables has just sized it: all its rows.
+    const int tableHeight = table->maximumHeight();
     const int inner = qMax(1, width() - kFrameMargins.left() - kFrameMargins.right());
     const int frameHeight = kFrameMargins.top() + spawnTitleLabel->heightForWidth(inner) + kFrameSpacing
                             + spawnTable->minimumHeight() + kFrameMargins.bottom() + 2 * spawnFrame->frameWidth();
