@@ -52,14 +52,23 @@ QString ItemCatalog::failureText() const
 
 bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 {
-    // A parse started ahead is waited for before the files are read, so it
-    // is compared with the files as they are now.
+    // A parse started ahead is waited for before the files are looked at,
+    // so it is compared with the files as they are now: by their stats when
+    // those tell for certain that nothing was written since the parse read
+    // them, by their bytes otherwise.
     ItemCatalogCache::settle();
-    const ItemCatalogFiles files = ItemCatalogFiles::read(csvPath, headerPath);
-    std::optional<ItemCatalogCache::Entry> parsed = ItemCatalogCache::find(files);
+    std::optional<ItemCatalogCache::Entry> parsed = ItemCatalogCache::findUnchanged(csvPath, headerPath);
     if (!parsed) {
-        parsed = ItemCatalogCache::parse(files);
-        ItemCatalogCache::store(*parsed);
+        const ItemCatalogFiles files = ItemCatalogFiles::read(csvPath, headerPath);
+        parsed = ItemCatalogCache::find(files);
+        if (!parsed) {
+            parsed = ItemCatalogCache::parse(files);
+            ItemCatalogCache::store(*parsed);
+        } else if (files.stamped && !parsed->files.stamped) {
+            // The same bytes, now with stats to know them by next time.
+            parsed->files = files;
+            ItemCatalogCache::store(*parsed);
+        }
     }
     items = parsed->items;
     registry = parsed->registry;
