@@ -142,6 +142,9 @@ struct FolderName
     unsigned char type = DT_UNKNOWN;
 };
 
+// Words of eight folded letters at the start of a sort key.
+constexpr int kPrefixWords = 4;
+
 // What one file of the folder became: a mob entry with its sort key, or
 // nothing (a name not wanted, not a regular file).
 struct FolderMob
@@ -152,11 +155,10 @@ struct FolderMob
     // compared; any other is folded once, here.
     bool ascii = true;
     QString foldedKey;
-    // The first 16 letters of an ASCII name, folded, as two numbers that
+    // The first 32 letters of an ASCII name, folded, as numbers that
     // compare as the letters do (a name holds no NUL; a shorter one is
     // padded with zeros).
-    quint64 head = 0;
-    quint64 next = 0;
+    quint64 prefix[kPrefixWords] = {};
 };
 
 // The names of the folder in runs, as the listing finds them, and what each
@@ -468,9 +470,9 @@ bool MobDropModel::scanMobsNow()
         for (qsizetype i = 0; i < fileName.size() && mob->ascii; ++i)
             mob->ascii = fileName.at(i).unicode() < 0x80;
         if (mob->ascii) {
-            for (qsizetype i = 0; i < 16; ++i) {
+            for (qsizetype i = 0; i < 8 * kPrefixWords; ++i) {
                 const quint64 letter = i < fileName.size() ? quint64(asciiFolded(fileName.at(i).unicode())) : 0;
-                quint64& part = i < 8 ? mob->head : mob->next;
+                quint64& part = mob->prefix[i / 8];
                 part = (part << 8) | letter;
             }
         } else {
@@ -485,12 +487,12 @@ bool MobDropModel::scanMobsNow()
     // Leaders first, then by file name ignoring case (exact name on a tie).
     // The case-folded names were made with the entries: folding inside every
     // comparison costs more than the whole listing of a large folder. The
-    // first 16 folded bytes of an ASCII name sit in the key itself, so most
-    // comparisons never leave the array being sorted.
+    // first 32 folded bytes of an ASCII name sit in the key itself, so
+    // nearly every comparison, even of neighbours sharing a long start as
+    // the merges compare them, stays in the array being sorted.
     struct SortKey
     {
-        quint64 head = 0;
-        quint64 next = 0;
+        quint64 prefix[kPrefixWords] = {};
         const FolderMob* mob = nullptr;
         bool leader = false;
         bool ascii = false;
@@ -508,8 +510,7 @@ bool MobDropModel::scanMobsNow()
             key.mob = &mob;
             key.leader = mob.entry.inNpcGener;
             key.ascii = mob.ascii;
-            key.head = mob.head;
-            key.next = mob.next;
+            std::copy(std::begin(mob.prefix), std::end(mob.prefix), std::begin(key.prefix));
             keys.push_back(key);
         }
     }
@@ -528,10 +529,10 @@ bool MobDropModel::scanMobsNow()
         if (ka.leader != kb.leader)
             return ka.leader;
         if (ka.ascii && kb.ascii) {
-            if (ka.head != kb.head)
-                return ka.head < kb.head;
-            if (ka.next != kb.next)
-                return ka.next < kb.next;
+            for (int w = 0; w < kPrefixWords; ++w) {
+                if (ka.prefix[w] != kb.prefix[w])
+                    return ka.prefix[w] < kb.prefix[w];
+            }
         }
         const FolderMob* a = ka.mob;
         const FolderMob* b = kb.mob;
@@ -570,9 +571,22 @@ bool MobDropModel::scanMobsNow()
         }
         keys.swap(merged);
     }
-    mobs.reserve(qsizetype(keys.size()));
-    for (const SortKey& key : keys)
-        mobs.append(std::move(const_cast<FolderMob*>(key.mob)->entry));
+    // The entries move into the list in parts side by side too: each move
+    // reaches into a run of its own, nearly always outside the caches.
+    mobs.resize(qsizetype(keys.size()));
+    MobDropEntry* const into = mobs.data();
+    auto moveEntries = [&keys, into](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            into[i] = std::move(const_cast<FolderMob*>(keys[i].mob)->entry);
+    };
+    {
+        std::vector<std::future<void>> moving;
+        for (size_t p = 1; p < parts; ++p)
+            moving.push_back(std::async(std::launch::async, moveEntries, bounds[p], bounds[p + 1]));
+        moveEntries(0, bounds[1]);
+        for (std::future<void>& f : moving)
+            f.get();
+    }
     return true;
 }
 
