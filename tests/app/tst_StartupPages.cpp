@@ -2,9 +2,12 @@
 
 #include "DemoWindowRelease.h"
 #include "EventListWidget.h"
+#include "EvolutionMapWidget.h"
 #include "GameToolsPanel.h"
 #include "MissionsEditorWidget.h"
 #include "NpcEventEditorWidget.h"
+#include "QelTheme.h"
+#include "ServerEventsWidget.h"
 #include "ServerManager.h"
 
 #include <QAbstractButton>
@@ -15,10 +18,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextEdit>
 
 namespace {
@@ -96,8 +101,9 @@ private Q_SLOTS:
     {
         ServerManager window;
         GameToolsPanel* hub = window.eventsHub();
-        QWidget* const waiting[] = {hub->findChild<EventListWidget*>(), hub->findChild<NpcEventEditorWidget*>(),
-                                    hub->findChild<MissionsEditorWidget*>()};
+        QWidget* const waiting[] = {hub->findChild<EventListWidget*>(),    hub->findChild<NpcEventEditorWidget*>(),
+                                    hub->findChild<MissionsEditorWidget*>(), hub->findChild<EvolutionMapWidget*>(),
+                                    hub->findChild<ServerEventsWidget*>()};
         for (QWidget* section : waiting) {
             QVERIFY(section);
             QVERIFY2(section->findChildren<QWidget*>().isEmpty(), section->metaObject()->className());
@@ -163,11 +169,64 @@ private Q_SLOTS:
         QCOMPARE(stack->minimumSizeHint(), otherStack->minimumSizeHint());
         QCOMPARE(hub->sizeHint().height(), builtAtOnce.sizeHint().height());
         QCOMPARE(hub->minimumSizeHint(), builtAtOnce.minimumSizeHint());
-        // Overview shown; editor, agenda, Christmas and quests wait.
-        for (int section : {1, 4, 5, 6})
+        // Overview shown; editor, evolution, agenda, Christmas and quests wait.
+        for (int section : {1, 2, 4, 5, 6})
             QVERIFY2(stack->widget(section)->findChildren<QWidget*>().isEmpty(), qPrintable(QString::number(section)));
-        for (int section : {0, 2, 3, 7, 8})
+        for (int section : {0, 3, 7, 8})
             QVERIFY2(!stack->widget(section)->findChildren<QWidget*>().isEmpty(), qPrintable(QString::number(section)));
+    }
+
+    // Built late, the evolution help and the runtime command list show as
+    // built with the hub: the help from its start, the list's scroll bar
+    // over the same range and page.
+    void hubSectionsBuiltLateScrollAsBuiltAtOnce_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("dark") << int(QelTheme::Dark);
+        QTest::newRow("light") << int(QelTheme::Light);
+    }
+
+    void hubSectionsBuiltLateScrollAsBuiltAtOnce()
+    {
+        QFETCH(int, mode);
+        QelTheme::apply(*qApp, QelTheme::Mode(mode));
+        ServerManager window;
+        GameToolsPanel* hub = window.eventsHub();
+        window.showPage(QStringLiteral("events"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // As in the window before it builds late: what the made page posts
+        // to itself is handled before it is shown.
+        GameToolsPanel builtAtOnce;
+        QCoreApplication::processEvents();
+        builtAtOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&builtAtOnce));
+        builtAtOnce.resize(hub->size());
+        QTRY_COMPARE(builtAtOnce.size(), hub->size());
+
+        const int evolution = GameToolsPanel::sectionForKey(QStringLiteral("evo"));
+        const int runtime = GameToolsPanel::sectionForKey(QStringLiteral("runtime"));
+        for (GameToolsPanel* panel : {hub, &builtAtOnce}) {
+            panel->setNavIndex(evolution);
+            QCoreApplication::processEvents();
+            panel->setNavIndex(runtime);
+            QCoreApplication::processEvents();
+        }
+        auto* help = hub->findChild<EvolutionMapWidget*>()->findChild<QTextBrowser*>();
+        auto* otherHelp = builtAtOnce.findChild<EvolutionMapWidget*>()->findChild<QTextBrowser*>();
+        QVERIFY(help && otherHelp);
+        QCOMPARE(help->verticalScrollBar()->value(), 0);
+        QCOMPARE(help->verticalScrollBar()->value(), otherHelp->verticalScrollBar()->value());
+
+        auto* commands = hub->findChild<ServerEventsWidget*>()->findChild<QListWidget*>();
+        auto* otherCommands = builtAtOnce.findChild<ServerEventsWidget*>()->findChild<QListWidget*>();
+        QVERIFY(commands && otherCommands);
+        const QScrollBar* bar = commands->verticalScrollBar();
+        const QScrollBar* otherBar = otherCommands->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->maximum(), otherBar->maximum());
+        QCOMPARE(bar->pageStep(), otherBar->pageStep());
+        QCOMPARE(bar->value(), otherBar->value());
     }
 };
 
