@@ -14,7 +14,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +102,26 @@ QByteArray padded(const QByteArray& data, int size)
     return out;
 }
 
+// Calls visit(name) for each entry of the open folder whose name does not
+// start with a dot (hidden ones, "." and ".."). The descriptor stays open.
+template <typename Visit>
+void forEachVisibleName(int folderFd, Visit visit)
+{
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0)
+        return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] != '.')
+            visit(e->d_name);
+    }
+    ::closedir(dir);
+}
+
 bool validAccountName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0))
@@ -164,20 +190,36 @@ QStringList AccountModel::listAccountsNow(const QString& filter) const
     if (accountRoot.isEmpty())
         return out;
     const QString f = filter.trimmed().toLower();
-    const QDir::Filters dirsOnly = QDir::Dirs | QDir::NoDotAndDotDot;
-    const QDir root(accountRoot);
-    const QStringList buckets = root.entryList(dirsOnly);
-    for (const QString& b : buckets) {
-        const QDir bucket(root.filePath(b));
-        const QStringList names = bucket.entryList(dirsOnly);
-        for (const QString& a : names) {
-            if (!QFileInfo(bucket.filePath(a) + QStringLiteral("/Account.bin")).isFile())
-                continue;
+    // Every folder (or link to one) of every bucket folder (or link to one)
+    // that holds a regular Account.bin (or a link to one); hidden names are
+    // left aside. Each bucket is read through its own descriptor and each
+    // account costs one stat relative to it: ten thousand accounts are ten
+    // thousand small system calls, not paths built, resolved and stat'ed
+    // several times over.
+    const int rootFd = ::open(QFile::encodeName(accountRoot).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (rootFd < 0)
+        return out;
+    forEachVisibleName(rootFd, [&](const char* bucketName) {
+        // Only a folder (or a link to one) opens as one.
+        const int bucketFd = ::openat(rootFd, bucketName, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (bucketFd < 0)
+            return;
+        forEachVisibleName(bucketFd, [&](const char* accountName) {
+            // The path through the name resolves only when it is a folder
+            // (or a link to one); the stat follows a linked Account.bin.
+            std::string file(accountName);
+            file += "/Account.bin";
+            struct stat st;
+            if (::fstatat(bucketFd, file.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+                return;
+            const QString a = QFile::decodeName(accountName);
             if (!f.isEmpty() && !a.toLower().contains(f))
-                continue;
+                return;
             out.append(a.toUpper());
-        }
-    }
+        });
+        ::close(bucketFd);
+    });
+    ::close(rootFd);
     std::sort(out.begin(), out.end());
     out.removeDuplicates();
     return out;

@@ -149,31 +149,35 @@ void ServerManager::setupUI()
     QWidget* const parking = pageParking.get();
 
     auto* serversPage = buildServersPage(pageStack->widget(0));
+    right->addWidget(buildLogGroup(rightColumn), 0);
+    setCentralWidget(central);
+    stackPages[0] = serversPage;
+    currentPage = 0;
+    pageStack->setCurrentIndex(0);
+    placePage(0);
+    applyNavStyle();
 
-    // The other pages, in the order they are built. They read their data
-    // now; the widgets of the pages that can wait are built when first shown.
+    // The other pages. They read their data now; the widgets of the pages
+    // that can wait are built when first shown. The events hub comes last:
+    // its reads are the ones most likely still running on the threads
+    // started ahead, and the main thread has built everything else by the
+    // time it waits for them.
     const FirstShowBuilder::Deferral pagesWait;
     accountPanel = new AccountPanel(parking);
     accountPanel->setDataServerRunningCheck([this] { return dataServerPanel && dataServerPanel->isRunning(); });
-
     auto* clientPage = buildClientPage(parking);
-
-    gameToolsPanel = new GameToolsPanel(parking);
     itemsUnifiedPage = new ItemsUnifiedPage(parking);
     skillEditorPage = new SkillEditorPage(parking);
     itemEditorPage = new ItemEditorPage(parking);
     dockerPanel = new DockerPanel(parking);
     settingsPage = new SettingsPage(parking);
+    gameToolsPanel = new GameToolsPanel(parking);
 
     QWidget* const pagesInOrder[kPageCount] = {serversPage,     accountPanel,   clientPage,
                                                itemsUnifiedPage, gameToolsPanel, skillEditorPage,
                                                itemEditorPage,   dockerPanel,    settingsPage};
     for (int i = 0; i < kPageCount; ++i)
         stackPages[i] = pagesInOrder[i];
-
-    right->addWidget(buildLogGroup(rightColumn), 0);
-
-    setCentralWidget(central);
 
     // Connections: each exactly once, so each message makes one line.
     for (ServerPanel* panel : {dataServerPanel, gameServerPanel, static_cast<ServerPanel*>(clientPanel)}) {
@@ -198,11 +202,7 @@ void ServerManager::setupUI()
     settingsPage->loadFromSettings();
     itemsUnifiedPage->reload();
 
-    currentPage = 0;
-    pageStack->setCurrentIndex(0);
     connect(pageStack, &QStackedWidget::currentChanged, this, &ServerManager::placePage);
-    placePage(0);
-    applyNavStyle();
 
     // Qt styles every new widget at the next turn of the event loop even if
     // it is never shown; the pages that wait are styled when they are shown.

@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 #include <QString>
 
+#include "WorkerHeap.h"
+
 #include <functional>
 #include <future>
 #include <optional>
@@ -23,7 +25,12 @@ public:
     {
         QMutexLocker lock(&mutex);
         pendingKey = key;
-        pending = std::async(std::launch::async, std::move(read));
+        pending = std::async(std::launch::async, [read = std::move(read)] {
+            // The reads ahead run side by side and each makes thousands of
+            // small strings: room for them first (see WorkerHeap).
+            WorkerHeap::reserve(kWorkerHeap);
+            return read();
+        });
     }
 
     // Waits for a read started ahead and hands it over when it was started
@@ -48,6 +55,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kWorkerHeap = 4 * 1024 * 1024;
+
     QMutex mutex;
     QString pendingKey;
     std::future<Result> pending;

@@ -9,6 +9,7 @@
 #include "MobRecord.h"
 #include "SafeFile.h"
 #include "TextLines.h"
+#include "WorkerHeap.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,7 @@ bool scanFolder(const QString& folder, Make make, std::vector<std::unique_ptr<Fo
     if (!dir)
         return false;
     constexpr size_t kNamesPerRun = 512;
+    static constexpr size_t kReaderHeap = 4 * 1024 * 1024;
     // Threads only for a folder big enough to pay for them: the first run
     // tells (a small folder fits in it).
     std::vector<std::unique_ptr<FolderRun>>& runs = *out;
@@ -269,6 +271,9 @@ bool scanFolder(const QString& folder, Make make, std::vector<std::unique_ptr<Fo
                 // from several threads otherwise all queue on the one
                 // table's lock. Without the copy the reader only waits more.
                 ::unshare(CLONE_FILES);
+                // Each reader makes two strings per file: room for them
+                // first (see WorkerHeap).
+                WorkerHeap::reserve(kReaderHeap);
                 scan.read(make);
             });
     };

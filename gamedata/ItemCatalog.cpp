@@ -14,6 +14,7 @@
 #include "ItemEquipPosLabel.h"
 #include "SafeFile.h"
 #include "TextLines.h"
+#include "WorkerHeap.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr int kMinTokens = 9;
 constexpr int kFirstEffectToken = 9;
 // Bytes of the item list per part parsed on a thread of its own.
 constexpr qsizetype kBytesPerParallelRun = 512 * 1024;
+// Heap a parsed part takes per byte of the list, about.
+constexpr size_t kHeapPerByte = 8;
 
 int toInt32(QStringView text)
 {
@@ -49,14 +52,23 @@ QString ItemCatalog::failureText() const
 
 bool ItemCatalog::load(const QString& csvPath, const QString& headerPath)
 {
-    // A parse started ahead is waited for before the files are read, so it
-    // is compared with the files as they are now.
+    // A parse started ahead is waited for before the files are looked at,
+    // so it is compared with the files as they are now: by their stats when
+    // those tell for certain that nothing was written since the parse read
+    // them, by their bytes otherwise.
     ItemCatalogCache::settle();
-    const ItemCatalogFiles files = ItemCatalogFiles::read(csvPath, headerPath);
-    std::optional<ItemCatalogCache::Entry> parsed = ItemCatalogCache::find(files);
+    std::optional<ItemCatalogCache::Entry> parsed = ItemCatalogCache::findUnchanged(csvPath, headerPath);
     if (!parsed) {
-        parsed = ItemCatalogCache::parse(files);
-        ItemCatalogCache::store(*parsed);
+        const ItemCatalogFiles files = ItemCatalogFiles::read(csvPath, headerPath);
+        parsed = ItemCatalogCache::find(files);
+        if (!parsed) {
+            parsed = ItemCatalogCache::parse(files);
+            ItemCatalogCache::store(*parsed);
+        } else if (files.stamped && !parsed->files.stamped) {
+            // The same bytes, now with stats to know them by next time.
+            parsed->files = files;
+            ItemCatalogCache::store(*parsed);
+        }
     }
     items = parsed->items;
     registry = parsed->registry;
@@ -133,6 +145,9 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
             run.nameLookup = nameLookup;
             const QByteArrayView bytes = QByteArrayView(csv).sliced(bounds[size_t(p)], bounds[size_t(p + 1)] - bounds[size_t(p)]);
             pending.push_back(std::async(std::launch::async, [&run, bytes, parseLines] {
+                // The items of a part take several times its bytes, in small
+                // pieces: room for them first (see WorkerHeap).
+                WorkerHeap::reserve(size_t(bytes.size()) * kHeapPerByte);
                 // A byte order mark past the start of the file is a character.
                 QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
                 const QString text = decoder.decode(bytes);
@@ -140,6 +155,7 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
             }));
         }
         {
+            WorkerHeap::reserve(size_t(bounds[1]) * kHeapPerByte);
             const QString text = TextLines::decode(csv.first(bounds[1]));
             parseLines(this, QStringView(text));
         }

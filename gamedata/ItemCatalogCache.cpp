@@ -39,6 +39,16 @@ std::optional<ItemCatalogCache::Entry> ItemCatalogCache::find(const ItemCatalogF
     return std::nullopt;
 }
 
+std::optional<ItemCatalogCache::Entry> ItemCatalogCache::findUnchanged(const QString& csvPath,
+                                                                      const QString& headerPath)
+{
+    settle();
+    QMutexLocker lock(&cacheMutex);
+    if (keptEntry && keptEntry->files.unchangedOnDisk(csvPath, headerPath))
+        return keptEntry;
+    return std::nullopt;
+}
+
 void ItemCatalogCache::store(const Entry& entry)
 {
     QMutexLocker lock(&cacheMutex);

@@ -36,6 +36,10 @@ public:
     static void settle();
     // The parse of exactly these bytes, if one is kept.
     static std::optional<Entry> find(const ItemCatalogFiles& files);
+    // The parse kept for these paths when their stats say the files still
+    // hold the bytes it was made from (see ItemCatalogFiles::stamped), so
+    // they need not be read again.
+    static std::optional<Entry> findUnchanged(const QString& csvPath, const QString& headerPath);
     static void store(const Entry& entry);
     // Parses the bytes (the work a catalogue's load does).
     static Entry parse(const ItemCatalogFiles& files);

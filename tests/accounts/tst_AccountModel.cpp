@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -249,6 +250,54 @@ private Q_SLOTS:
         QCOMPARE(m.listAccounts(QStringLiteral("ALT")), QStringList({"BALTEN"}));
         QCOMPARE(m.listAccounts(QStringLiteral("  arl ")), QStringList({"CARLA"}));
         QVERIFY(m.listAccounts(QStringLiteral("zzz")).isEmpty());
+    }
+
+    void listAccountsFollowsLinksAndLeavesOddEntries()
+    {
+        const QByteArray acc = randomAccount(QStringLiteral("X"));
+        const QString outside = tmp->path() + QStringLiteral("/outside");
+        QVERIFY(TestFiles::write(outside + QStringLiteral("/bucket/LINKED/Account.bin"), acc));
+        QVERIFY(TestFiles::write(outside + QStringLiteral("/account/FAR/Account.bin"), acc));
+        QVERIFY(TestFiles::write(outside + QStringLiteral("/Account.bin"), acc));
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/folder")));
+        QVERIFY(QDir().mkpath(root));
+        auto link = [](const QString& target, const QString& at) {
+            return QDir().mkpath(QFileInfo(at).path()) && QFile::link(target, at);
+        };
+        // Links to folders and files count as what they point to.
+        QVERIFY(link(outside + QStringLiteral("/bucket"), root + QStringLiteral("/L")));
+        QVERIFY(link(outside + QStringLiteral("/account/FAR"), root + QStringLiteral("/F/FAR")));
+        QVERIFY(link(outside + QStringLiteral("/Account.bin"), root + QStringLiteral("/S/SYMFILE/Account.bin")));
+        QVERIFY(link(outside + QStringLiteral("/gone"), root + QStringLiteral("/S/DANGLING/Account.bin")));
+        QVERIFY(link(outside + QStringLiteral("/folder"), root + QStringLiteral("/S/TOFOLDER/Account.bin")));
+        QVERIFY(link(outside + QStringLiteral("/gone"), root + QStringLiteral("/GONE")));
+        // Files where folders belong, a folder without Account.bin, a FIFO.
+        QVERIFY(TestFiles::write(root + QStringLiteral("/B/PLAIN"), acc));
+        QVERIFY(TestFiles::write(root + QStringLiteral("/B/EMPTYDIR/Chars/0.bin"), acc));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/P/PIPE")));
+        QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/P/PIPE/Account.bin")).constData(), 0600), 0);
+        // Names that differ only in case are one account; other letters are
+        // upper-cased too.
+        QVERIFY(TestFiles::write(root + QStringLiteral("/A/Ana/Account.bin"), acc));
+        QVERIFY(TestFiles::write(root + QStringLiteral("/A/ANA/Account.bin"), acc));
+        QVERIFY(TestFiles::write(root + QStringLiteral("/a/ana/Account.bin"), acc));
+        QVERIFY(TestFiles::write(root + QString::fromUtf8("/J/jo\xc3\xa3o/Account.bin"), acc));
+        QVERIFY(TestFiles::write(root + QStringLiteral("/Z/zed/Account.bin"), acc));
+
+        const QStringList expected = {QStringLiteral("ANA"), QStringLiteral("FAR"), QString::fromUtf8("JO\xc3\x83O"),
+                                      QStringLiteral("LINKED"), QStringLiteral("SYMFILE"), QStringLiteral("ZED")};
+        AccountModel m;
+        m.setAccountRoot(root);
+        QCOMPARE(m.listAccounts(QString()), expected);
+        QCOMPARE(m.listAccounts(QStringLiteral("an")), QStringList({QStringLiteral("ANA")}));
+        QCOMPARE(m.listAccounts(QString::fromUtf8("\xc3\xa3")), QStringList({QString::fromUtf8("JO\xc3\x83O")}));
+        // Read ahead, the list is the same.
+        AccountModel::listAccountsAhead(root);
+        QCOMPARE(m.listAccounts(QString()), expected);
+        // A root that is a file lists nothing.
+        QVERIFY(TestFiles::write(tmp->path() + QStringLiteral("/plainfile"), acc));
+        m.setAccountRoot(tmp->path() + QStringLiteral("/plainfile"));
+        QVERIFY(m.listAccounts(QString()).isEmpty());
     }
 
     void listedLowerCaseFolderIsNotFoundOnLoad()

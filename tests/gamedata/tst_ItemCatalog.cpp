@@ -1,9 +1,14 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <QFile>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "ItemCatalog.h"
+#include "ItemCatalogFiles.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 
@@ -338,6 +343,84 @@ private Q_SLOTS:
         QVERIFY(!c.load(tmp.filePath(QStringLiteral("gone.csv")), headerPath));
         QVERIFY(c.items.isEmpty());
         QCOMPARE(c.lastError, QStringLiteral("Não foi possível ler: %1").arg(tmp.filePath(QStringLiteral("gone.csv"))));
+    }
+
+    // Files left alone for a while are known again by their stats instead of
+    // their bytes; a write still shows: one of the same size that puts the
+    // old modification time back, one that replaces the file by another of
+    // the same size and time, one to the header.
+    void settledFilesChangedAreParsedAgain_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::addColumn<QString>("change");
+        for (const bool ahead : {false, true}) {
+            const char* const when = ahead ? "parsed ahead, " : "loaded before, ";
+            for (const char* change : {"list in place", "list replaced", "header in place"})
+                QTest::newRow(QByteArray(when).append(change).constData()) << ahead << QString::fromLatin1(change);
+        }
+    }
+
+    void settledFilesChangedAreParsedAgain()
+    {
+        QFETCH(bool, ahead);
+        QFETCH(QString, change);
+        const qint64 usualDelay = ItemCatalogFiles::settleDelayMs();
+        ItemCatalogFiles::setSettleDelayMs(300);
+        struct Restore
+        {
+            qint64 ms;
+            ~Restore() { ItemCatalogFiles::setSettleDelayMs(ms); }
+        } restore {usualDelay};
+
+        const QString csv = writeCsv("5,Espada,1.0,1,0,0,0,0,0\n");
+        const QString header = tmp.filePath(QStringLiteral("Effect_%1.h").arg(counter));
+        QVERIFY(TestFiles::write(header, "#define EF_AC 3\n"));
+        // Once the files have been left alone long enough, a read keeps their
+        // stats (on the local file systems tests run on).
+        QTRY_VERIFY_WITH_TIMEOUT(ItemCatalogFiles::read(csv, header).stamped, 20000);
+        ItemCatalog c;
+        if (ahead)
+            ItemCatalog::prefetch(csv, header);
+        else
+            QVERIFY(c.load(csv, header));
+        ItemCatalog unchanged;
+        QVERIFY(unchanged.load(csv, header));
+        QCOMPARE(unchanged.itemLabel(5), QStringLiteral("[5] Espada"));
+
+        // The same size, and the modification time the file had.
+        auto rewrite = [](const QString& path, const QByteArray& bytes, const QString& from) {
+            struct stat st;
+            if (::stat(QFile::encodeName(from).constData(), &st) != 0 || !TestFiles::write(path, bytes))
+                return false;
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+        };
+        if (change == QLatin1String("list in place")) {
+            QVERIFY(rewrite(csv, "5,Adaga_,1.0,1,0,0,0,0,0\n", csv));
+        } else if (change == QLatin1String("list replaced")) {
+            const QString other = csv + QStringLiteral(".new");
+            QVERIFY(rewrite(other, "5,Adaga_,1.0,1,0,0,0,0,0\n", csv));
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(csv).constData()), 0);
+        } else {
+            QVERIFY(rewrite(header, "#define EF_AC 4\n", header));
+        }
+        QVERIFY(c.load(csv, header));
+        if (change == QLatin1String("header in place")) {
+            QCOMPARE(c.registry.indexForName(QStringLiteral("EF_AC")), 4);
+            QCOMPARE(c.itemLabel(5), QStringLiteral("[5] Espada"));
+        } else {
+            QCOMPARE(c.registry.indexForName(QStringLiteral("EF_AC")), 3);
+            QCOMPARE(c.itemLabel(5), QStringLiteral("[5] Adaga_"));
+        }
+    }
+
+    // A file being written while it is read, or written just before, is
+    // not known by its stat: its bytes are compared.
+    void freshFilesAreNotStamped()
+    {
+        const QString csv = writeCsv("5,Espada,1.0,1,0,0,0,0,0\n");
+        QVERIFY(!ItemCatalogFiles::read(csv, headerPath).stamped);
+        QVERIFY(!ItemCatalogFiles::read(tmp.filePath(QStringLiteral("gone.csv")), headerPath).stamped);
     }
 
     // A long list is parsed in runs side by side: the items come out whole
