@@ -1,6 +1,9 @@
 #include "TestMain.h"
 
+#include "AccountEditorWidget.h"
+#include "AccountPanel.h"
 #include "DemoWindowRelease.h"
+#include "DockerPanel.h"
 #include "EventListWidget.h"
 #include "EvolutionMapWidget.h"
 #include "GameToolsPanel.h"
@@ -8,6 +11,7 @@
 #include "NpcEventEditorWidget.h"
 #include "QelTheme.h"
 #include "ServerEventsWidget.h"
+#include "ProjectSettings.h"
 #include "ServerManager.h"
 
 #include <QAbstractButton>
@@ -21,8 +25,10 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTextBrowser>
 #include <QTextEdit>
 
@@ -227,6 +233,110 @@ private Q_SLOTS:
         QCOMPARE(bar->maximum(), otherBar->maximum());
         QCOMPARE(bar->pageStep(), otherBar->pageStep());
         QCOMPARE(bar->value(), otherBar->value());
+    }
+
+    // The accounts and docker pages of the window build their widgets when
+    // first shown, from what they read at start-up (the accounts, the
+    // catalogues, the docker poll); built so, they show what the same pages
+    // built at once show.
+    void windowPagesBuiltOnFirstShowShowWhatTheyRead()
+    {
+        ServerManager window;
+        auto* accounts = qobject_cast<AccountPanel*>(window.page(ServerManager::pageForKey(QStringLiteral("accounts"))));
+        auto* docker = qobject_cast<DockerPanel*>(window.page(ServerManager::pageForKey(QStringLiteral("docker"))));
+        QVERIFY(accounts && docker);
+        // Only the editor, itself still without widgets, waiting for its tab.
+        auto* editor = accounts->findChild<AccountEditorWidget*>();
+        QVERIFY(editor);
+        QCOMPARE(accounts->findChildren<QWidget*>(), QList<QWidget*>{editor});
+        QVERIFY(editor->findChildren<QWidget*>().isEmpty());
+        QVERIFY(docker->findChildren<QWidget*>().isEmpty());
+        // The accounts were read and said so in the log.
+        const QString log = window.findChild<QPlainTextEdit*>(QStringLiteral("generalLog"))->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Contas: 6 contas")), qPrintable(log));
+
+        const ProjectSettings* ps = ProjectSettings::instance();
+        AccountPanel accountsAtOnce;
+        accountsAtOnce.setAccountRoot(ps->accountDir());
+        accountsAtOnce.setAccountCreaterPath(ps->accountCreaterBin());
+        accountsAtOnce.reloadCatalogs();
+        DockerPanel dockerAtOnce;
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showPage(QStringLiteral("accounts"));
+        accountsAtOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&accountsAtOnce));
+        auto* createTab = accounts->findChild<QTabWidget*>(QStringLiteral("accountTabs"))->widget(0);
+        QCOMPARE(shown(createTab), shown(accountsAtOnce.findChild<QTabWidget*>(QStringLiteral("accountTabs"))->widget(0)));
+        // The editor waits for its tab.
+        QVERIFY(editor->findChildren<QWidget*>().isEmpty());
+        for (AccountPanel* panel : {accounts, &accountsAtOnce})
+            panel->findChild<QTabWidget*>(QStringLiteral("accountTabs"))->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(!editor->findChildren<QWidget*>().isEmpty());
+        QCOMPARE(shown(accounts), shown(&accountsAtOnce));
+        QVERIFY(accounts->findChild<QListWidget*>(QStringLiteral("accountList"))->count() == 6);
+
+        window.showPage(QStringLiteral("docker"));
+        dockerAtOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dockerAtOnce));
+        QVERIFY(!docker->findChildren<QWidget*>().isEmpty());
+        // Both poll by themselves; once both have, they show the same.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(docker), shown(&dockerAtOnce), 15000);
+    }
+
+    // A page built after a switch of theme looks as it does in a window
+    // started in that theme.
+    void pagesBuiltAfterThemeSwitchLookAsStartedInIt_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("tab");
+        for (int from : {int(QelTheme::Dark), int(QelTheme::Light)}) {
+            const char* name = from == QelTheme::Dark ? "dark to light" : "light to dark";
+            QTest::addRow("%s, accounts", name) << from << QStringLiteral("accounts") << 0;
+            QTest::addRow("%s, account editor", name) << from << QStringLiteral("accounts") << 1;
+            QTest::addRow("%s, docker", name) << from << QStringLiteral("docker") << -1;
+            QTest::addRow("%s, evolution", name) << from << QStringLiteral("evo") << -1;
+            QTest::addRow("%s, runtime", name) << from << QStringLiteral("runtime") << -1;
+        }
+    }
+
+    void pagesBuiltAfterThemeSwitchLookAsStartedInIt()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, page);
+        QFETCH(int, tab);
+        const auto to = QelTheme::Mode(from == QelTheme::Dark ? QelTheme::Light : QelTheme::Dark);
+        auto shoot = [&](ServerManager& window) -> QImage {
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                return QImage();
+            const bool hubSection = page == QLatin1String("evo") || page == QLatin1String("runtime");
+            window.showPage(hubSection ? QStringLiteral("events") : page);
+            if (hubSection)
+                window.eventsHub()->showSection(page);
+            QWidget* shownPage = window.page(ServerManager::pageForKey(hubSection ? QStringLiteral("events") : page));
+            if (tab >= 0)
+                shownPage->findChild<QTabWidget*>(QStringLiteral("accountTabs"))->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QTest::qWait(50);
+            return shownPage->grab().toImage();
+        };
+
+        QelTheme::savePreferredMode(QelTheme::Mode(from));
+        QelTheme::apply(*qApp, QelTheme::Mode(from));
+        ServerManager switched;
+        QelTheme::savePreferredMode(to);
+        switched.onThemeChanged();
+        const QImage afterSwitch = shoot(switched);
+
+        ServerManager started;
+        const QImage fresh = shoot(started);
+        QVERIFY(!fresh.isNull());
+        QCOMPARE(afterSwitch.size(), fresh.size());
+        QVERIFY(afterSwitch == fresh);
     }
 };
 
