@@ -57,6 +57,20 @@ QLineEdit* makeEdit(QWidget* parent, int maxLength, const QString& accessibleNam
 AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     : QWidget(parent)
 {
+    // The list, its buttons and the status line are built at once, or, in
+    // the main window, when the editor is first shown; the tabs of the
+    // account when first shown or first needed. Until the list is built the
+    // root, the accounts read and the status wait in the members.
+    frameOnFirstShow = new FirstShowBuilder(this, [this] { buildFrame(); });
+    tabsOnFirstShow = new FirstShowBuilder(this, [this] {
+        frameOnFirstShow->ensureBuilt();
+        buildTabs();
+    });
+    frameOnFirstShow->buildUnlessDeferred();
+}
+
+void AccountEditorWidget::buildFrame()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -122,7 +136,12 @@ AccountEditorWidget::AccountEditorWidget(QWidget* parent)
     connect(clearButton, &QPushButton::clicked, this, &AccountEditorWidget::onClearItem);
     connect(filterEdit, &QLineEdit::textChanged, this, &AccountEditorWidget::onAccountFilterChanged);
     connect(accountList, &QListWidget::currentRowChanged, this, &AccountEditorWidget::onAccountSelected);
-    tabsOnFirstShow = new FirstShowBuilder(this, [this] { buildTabs(); });
+
+    if (rootGiven)
+        rootLabel->setText(QStringLiteral("Pasta: %1").arg(accountRoot));
+    applyAccountFilter();
+    if (statusGiven)
+        StatusLine::show(statusLabel, statusText, statusIsError ? StatusLine::Kind::Error : StatusLine::Kind::Success);
 }
 
 void AccountEditorWidget::ensureTabs()
@@ -254,7 +273,9 @@ void AccountEditorWidget::setAccountRoot(const QString& root)
         setStatus(QStringLiteral("Conta %1 fechada: a pasta de contas mudou.").arg(was), false);
     }
     model.setAccountRoot(root);
-    rootLabel->setText(QStringLiteral("Pasta: %1").arg(root));
+    rootGiven = true;
+    if (rootLabel)
+        rootLabel->setText(QStringLiteral("Pasta: %1").arg(root));
     refreshAccountList();
 }
 
@@ -283,11 +304,14 @@ void AccountEditorWidget::refreshAccountList()
 {
     allAccounts = model.listAccounts(QString());
     applyAccountFilter();
-    setStatus(QStringLiteral("%1 contas").arg(accountList->count()), false);
+    // Before the list is built nothing filters it: every account shows.
+    setStatus(QStringLiteral("%1 contas").arg(accountList ? accountList->count() : allAccounts.size()), false);
 }
 
 void AccountEditorWidget::applyAccountFilter()
 {
+    if (!accountList)
+        return; // filled when built
     accountList->clear();
     accountList->addItems(AccountModel::filterAccountNames(allAccounts, filterEdit->text()));
 }
@@ -300,7 +324,11 @@ void AccountEditorWidget::onAccountFilterChanged(const QString&)
 
 void AccountEditorWidget::setStatus(const QString& text, bool isError)
 {
-    StatusLine::show(statusLabel, text, isError ? StatusLine::Kind::Error : StatusLine::Kind::Success);
+    statusGiven = true;
+    statusText = text;
+    statusIsError = isError;
+    if (statusLabel)
+        StatusLine::show(statusLabel, text, isError ? StatusLine::Kind::Error : StatusLine::Kind::Success);
     emit logMessage(text);
 }
 

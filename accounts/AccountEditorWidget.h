@@ -53,7 +53,8 @@ public:
     // The tabs of the account (bank, four characters with their equipment,
     // inventory and skills, effect codes) are built when first shown or
     // first needed, so the window's start-up does not pay for them; the list
-    // and the catalogues are taken at once.
+    // (in the main window, built when the editor is first shown) and the
+    // catalogues are taken at once.
     void ensureTabs();
     void buildTabs();
     bool tabsBuilt() const { return mainTabs != nullptr; }
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void onItemCellChanged(int row, int column);
 
 private:
+    void buildFrame();
     QWidget* buildAccountTab();
     QWidget* buildCharacterTab(int slot);
     QTableWidget* makeItemTable(int rows, const QString& objectName);
@@ -100,6 +102,13 @@ private:
     // What the widgets were filled with; a save writes back only what differs.
     AccountForm filled;
 
+    // Given before the list and the status line are built.
+    bool rootGiven = false;
+    bool statusGiven = false;
+    QString statusText;
+    bool statusIsError = false;
+
+    FirstShowBuilder* frameOnFirstShow = nullptr;
     QLabel* rootLabel = nullptr;
     QLineEdit* filterEdit = nullptr;
     QListWidget* accountList = nullptr;

@@ -28,6 +28,21 @@ const char kStyleDone[] = "color: #34C759;";
 AccountPanel::AccountPanel(QWidget* parent)
     : QWidget(parent)
 {
+    // The editor takes the account root, the list and the catalogues at
+    // once; its widgets, like the page's, wait for their first showing in
+    // the main window. It waits hidden until the tab widget takes it.
+    editor = new AccountEditorWidget(this);
+    editor->hide();
+    firstShow = new FirstShowBuilder(this, [this] { buildPage(); });
+    firstShow->buildUnlessDeferred();
+
+    creation = new AccountCreaterRun(this);
+    connect(creation, &AccountCreaterRun::finished, this, &AccountPanel::onCreationFinished);
+    connect(editor, &AccountEditorWidget::logMessage, this, &AccountPanel::logMessage);
+}
+
+void AccountPanel::buildPage()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 12);
     layout->setSpacing(12);
@@ -45,22 +60,12 @@ AccountPanel::AccountPanel(QWidget* parent)
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("accountTabs"));
     QWidget* createTab = buildCreateTab();
-    editor = new AccountEditorWidget(this);
+    if (rootGiven)
+        statusLabel->setText(QStringLiteral("DataServer: %1").arg(dataServerFolder));
     layout->addWidget(tabs, 1);
-    // The tab widget takes its two pages at once, or, in the main window,
-    // when first shown: it shows, and so styles, its current page as soon as
-    // it gets one. Until then the pages wait hidden, holding their data.
     createTab->hide();
-    editor->hide();
-    firstShow = new FirstShowBuilder(this, [this, createTab] {
-        tabs->addTab(createTab, QStringLiteral("Criar conta"));
-        tabs->addTab(editor, QStringLiteral("Editor"));
-    });
-    firstShow->buildUnlessDeferred();
-
-    creation = new AccountCreaterRun(this);
-    connect(creation, &AccountCreaterRun::finished, this, &AccountPanel::onCreationFinished);
-    connect(editor, &AccountEditorWidget::logMessage, this, &AccountPanel::logMessage);
+    tabs->addTab(createTab, QStringLiteral("Criar conta"));
+    tabs->addTab(editor, QStringLiteral("Editor"));
 }
 
 AccountPanel::~AccountPanel()
@@ -130,7 +135,9 @@ void AccountPanel::setAccountRoot(const QString& root)
 {
     accountRoot = root;
     dataServerFolder = AccountCreaterRun::dataServerFolderFor(root);
-    statusLabel->setText(QStringLiteral("DataServer: %1").arg(dataServerFolder));
+    rootGiven = true;
+    if (statusLabel)
+        statusLabel->setText(QStringLiteral("DataServer: %1").arg(dataServerFolder));
     editor->setAccountRoot(root);
 }
 

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void onCreateAccount();
 
 private:
+    void buildPage();
     QWidget* buildCreateTab();
     void onCreationFinished(bool ok, bool crashed, const QString& output);
     void showResult(const QString& text, const QString& style);
@@ -49,6 +50,7 @@ private:
     QString accountRoot;
     QString dataServerFolder;
     QString accountCreaterPath;
+    bool rootGiven = false; // the status line names its DataServer folder once built
     QTabWidget* tabs = nullptr;
     FirstShowBuilder* firstShow = nullptr;
     AccountEditorWidget* editor = nullptr;

@@ -26,10 +26,11 @@ void FirstShowBuilder::buildUnlessDeferred()
         ensureBuilt();
 }
 
-FirstShowBuilder::FirstShowBuilder(QWidget* widget, std::function<void()> build)
+FirstShowBuilder::FirstShowBuilder(QWidget* widget, std::function<void()> build, Trigger trigger)
     : QObject(widget)
     , widget(widget)
     , build(std::move(build))
+    , trigger(trigger)
 {
     widget->installEventFilter(this);
 }
@@ -41,10 +42,12 @@ void FirstShowBuilder::ensureBuilt()
     built = true;
     widget->removeEventFilter(this);
     build();
-    // Children made while the widget is already visible start hidden; the
-    // ones the build did not hide on purpose are shown with it.
-    if (widget->isVisible()) {
-        const QList<QWidget*> children = widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!widget->isVisible())
+        return;
+    const QList<QWidget*> children = widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (trigger != Trigger::ShownLaidOut) {
+        // Children made while the widget is already visible start hidden;
+        // the ones the build did not hide on purpose are shown with it.
         for (QWidget* child : children) {
             if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
                 child->show();
@@ -53,12 +56,35 @@ void FirstShowBuilder::ensureBuilt()
         // it is shown: what the widget does when shown sees its parts placed.
         if (QLayout* layout = widget->layout())
             layout->activate();
+        return;
     }
+    // They go through what the widget's showing does for children made
+    // before it: styled, laid out at their places, and only then shown, so
+    // what a child does when shown (a text view keeping its cursor in sight)
+    // sees its own size and style. The ones the build hid on purpose stay
+    // hidden.
+    QList<QWidget*> toShow;
+    for (QWidget* child : children) {
+        if (child->isWindow())
+            continue;
+        child->ensurePolished();
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            toShow.append(child);
+    }
+    // Shown with the widget, as a child of a hidden widget is: the layout
+    // counts them before they are on screen.
+    for (QWidget* child : toShow)
+        child->setAttribute(Qt::WA_WState_Hidden, false);
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    for (QWidget* child : toShow)
+        child->show();
 }
 
 bool FirstShowBuilder::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == widget && event->type() == QEvent::Show)
+    const QEvent::Type wanted = trigger == Trigger::Polished ? QEvent::Polish : QEvent::Show;
+    if (watched == widget && event->type() == wanted)
         ensureBuilt();
     return QObject::eventFilter(watched, event);
 }

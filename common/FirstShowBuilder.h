@@ -28,7 +28,19 @@ public:
         Deferral& operator=(const Deferral&) = delete;
     };
 
-    FirstShowBuilder(QWidget* widget, std::function<void()> build);
+    // When the build runs by itself, and how children it makes in a widget
+    // already visible are put on screen:
+    // - Shown: on the first show; they are shown, then laid out.
+    // - ShownLaidOut: on the first show; they are styled and laid out before
+    //   they are shown, in the order the widget's showing takes children
+    //   made before it (what a child does when shown sees its place).
+    // - Polished: when the widget is first styled, which its first showing
+    //   does before it lays it out and shows its children, so the contents
+    //   are styled, laid out and shown with it as contents made before; a
+    //   widget styled earlier (by a question about its size) builds then.
+    enum class Trigger { Shown, ShownLaidOut, Polished };
+
+    FirstShowBuilder(QWidget* widget, std::function<void()> build, Trigger trigger = Trigger::Shown);
 
     // Builds now, unless a Deferral lives.
     void buildUnlessDeferred();
@@ -43,5 +55,6 @@ protected:
 private:
     QWidget* widget;
     std::function<void()> build;
+    Trigger trigger;
     bool built = false;
 };

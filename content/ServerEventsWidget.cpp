@@ -1,6 +1,7 @@
 #include "ServerEventsWidget.h"
 
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "QelTheme.h"
 #include "WrappedLabel.h"
 
@@ -44,6 +45,28 @@ enum Column { ColActive = 0, ColEvent = 1, ColDescription = 2 };
 
 ServerEventsWidget::ServerEventsWidget(QWidget* parent)
     : QWidget(parent)
+{
+    // Built at once, or, in the main window, when first shown: from the
+    // file read by then.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUi();
+        // The command list lays out its rows now, at the size it has before
+        // it is placed, as it did when the page was built with the hub: its
+        // scroll bar then comes out as it always has.
+        runtimeList->doItemsLayout();
+        if (fileRead)
+            fileLabel->setText(fileLabelText());
+        rebuildTable();
+    });
+    firstShow->buildUnlessDeferred();
+}
+
+QString ServerEventsWidget::fileLabelText() const
+{
+    return QStringLiteral("Arquivo: %1").arg(QDir(gameServerPath).filePath(QStringLiteral("gameconfig_v2.xml")));
+}
+
+void ServerEventsWidget::setupUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +141,8 @@ ServerEventsWidget::~ServerEventsWidget()
 {
     // The list and the table die with the page after its members are gone:
     // no handler of theirs may run on a half-destroyed page.
+    if (!runtimeList)
+        return;
     runtimeList->disconnect(this);
     for (QCheckBox* box : table->findChildren<QCheckBox*>())
         box->disconnect(this);
@@ -167,18 +192,23 @@ void ServerEventsWidget::onRefresh()
 void ServerEventsWidget::refresh()
 {
     const QString file = QDir(gameServerPath).filePath(QStringLiteral("gameconfig_v2.xml"));
-    fileLabel->setText(QStringLiteral("Arquivo: %1").arg(file));
+    fileRead = true;
+    if (fileLabel)
+        fileLabel->setText(fileLabelText());
     if (!eventConfig.load(file)) {
         const QString text = eventConfig.lastError.isEmpty() ? QStringLiteral("Falha ao ler gameconfig_v2.xml")
                                                              : eventConfig.lastError;
         Dialogs::warning(this, QStringLiteral("Eventos do servidor"), text);
     }
     rebuildTable();
-    saveButton->setEnabled(false);
+    if (saveButton)
+        saveButton->setEnabled(false);
 }
 
 void ServerEventsWidget::rebuildTable()
 {
+    if (!table)
+        return;
     table->setRowCount(0);
     for (const ServerEventToggle& t : eventConfig.toggles) {
         const int row = table->rowCount();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class FirstShowBuilder;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void onRuntimeSelected();
 
 private:
+    void setupUi();
+    QString fileLabelText() const;
     void refresh();
     void rebuildTable();
     void rebuildRuntimeList();
@@ -59,4 +62,7 @@ private:
     QPushButton* saveButton = nullptr;
     QListWidget* runtimeList = nullptr;
     QLineEdit* commandField = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
+    // Set once a file was read (its path then shows above the table).
+    bool fileRead = false;
 };

@@ -1,5 +1,6 @@
 #include "EvolutionMapWidget.h"
 
+#include "FirstShowBuilder.h"
 #include "QelTheme.h"
 #include "WrappedLabel.h"
 
@@ -12,7 +13,10 @@
 EvolutionMapWidget::EvolutionMapWidget(QWidget* parent)
     : QWidget(parent)
 {
-    setupUi();
+    // Built at once, or, in the main window, when first shown: laid out
+    // before the help text is shown, which keeps its start in sight.
+    firstShow = new FirstShowBuilder(this, [this] { setupUi(); }, FirstShowBuilder::Trigger::ShownLaidOut);
+    firstShow->buildUnlessDeferred();
 }
 
 QString EvolutionMapWidget::helpHtml()

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class FirstShowBuilder;
 class QTextBrowser;
 
 // Section "Evolucao" of the events hub: a read-only reference of the game
@@ -26,4 +27,5 @@ private:
     void setupUi();
 
     QTextBrowser* browser = nullptr;
+    FirstShowBuilder* firstShow = nullptr;
 };

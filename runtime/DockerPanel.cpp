@@ -1,6 +1,7 @@
 #include "DockerPanel.h"
 
 #include "DockerStatus.h"
+#include "FirstShowBuilder.h"
 #include "QelTheme.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,15 @@ DockerPanel::DockerPanel(QWidget* parent)
     connect(runner, &QProcess::readyReadStandardError, this, &DockerPanel::onReadOutput);
     connect(runner, &QProcess::errorOccurred, this, &DockerPanel::onRunnerError);
 
-    setupUI();
+    // Built at once, or, in the main window, when first shown. The status
+    // poll runs from the start either way; what it finds before the page is
+    // built is shown once it is.
+    firstShow = new FirstShowBuilder(this, [this] {
+        setupUI();
+        for (auto it = shownStatus.constBegin(); it != shownStatus.constEnd(); ++it)
+            showServiceStatus(it.key());
+    });
+    firstShow->buildUnlessDeferred();
 
     replaceTimer = new QTimer(this);
     replaceTimer->setSingleShot(true);
@@ -158,7 +167,8 @@ void DockerPanel::setupUI()
 
 QString DockerPanel::composePath() const
 {
-    const QString typed = composePathEdit->text().trimmed();
+    // Nothing typed before the page is built.
+    const QString typed = composePathEdit ? composePathEdit->text().trimmed() : QString();
     if (!typed.isEmpty() && QFileInfo::exists(typed))
         return typed;
     const QString candidates[] = {
@@ -312,6 +322,8 @@ void DockerPanel::onReplaceTimeout()
 
 void DockerPanel::startCommand(const Command& command)
 {
+    // A command shows its header, output and result on the page.
+    firstShow->ensureBuilt();
     currentTask = command.label;
     appendText(command.header);
     statusLabel->setText(command.label);
@@ -487,6 +499,12 @@ void DockerPanel::setAllServicesUnknown(const QString& reason)
 void DockerPanel::setServiceStatus(const QString& service, const QString& text, const QString& colour,
                                    const QString& reason)
 {
+    shownStatus.insert(service, ServiceStatus{text, colour, reason});
+    showServiceStatus(service);
+}
+
+void DockerPanel::showServiceStatus(const QString& service)
+{
     QLabel* cell = nullptr;
     if (service == QLatin1String("qel-game"))
         cell = gameStatusLabel;
@@ -495,15 +513,17 @@ void DockerPanel::setServiceStatus(const QString& service, const QString& text, 
     else if (service == QLatin1String("qel-caddy"))
         cell = caddyStatusLabel;
     if (!cell)
-        return;
-    QelTheme::setRichText(cell, DockerStatus::cellHtml(text, colour));
-    cell->setToolTip(reason.isEmpty()
+        return; // not built yet, or not a service of the page
+    const ServiceStatus status = shownStatus.value(service);
+    QelTheme::setRichText(cell, DockerStatus::cellHtml(status.text, status.colour));
+    cell->setToolTip(status.reason.isEmpty()
                          ? QString()
-                         : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(reason.toHtmlEscaped()));
+                         : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(status.reason.toHtmlEscaped()));
 }
 
 void DockerPanel::appendText(const QString& text)
 {
+    firstShow->ensureBuilt();
     QTextDocument* doc = outputView->document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
@@ -515,6 +535,7 @@ void DockerPanel::appendText(const QString& text)
 
 void DockerPanel::appendHtml(const QString& html)
 {
+    firstShow->ensureBuilt();
     QTextDocument* doc = outputView->document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);

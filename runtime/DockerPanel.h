@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringDecoder>
 #include <QWidget>
 
+class FirstShowBuilder;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
@@ -46,6 +48,8 @@ private:
     void setServiceStatus(const QString& service, const QString& text, const QString& colour,
                           const QString& reason = QString());
     void setAllServicesUnknown(const QString& reason);
+    // Puts the service's last status in its cell, once the page is built.
+    void showServiceStatus(const QString& service);
     // A command waiting to start: on its own header and status.
     struct Command
     {
@@ -71,6 +75,15 @@ private:
     void appendText(const QString& text);
     void appendHtml(const QString& html);
 
+    FirstShowBuilder* firstShow = nullptr;
+    // The last status of each service polled, shown in its cell.
+    struct ServiceStatus
+    {
+        QString text;
+        QString colour;
+        QString reason;
+    };
+    QHash<QString, ServiceStatus> shownStatus;
     QLabel* gameStatusLabel = nullptr;
     QLabel* webStatusLabel = nullptr;
     QLabel* caddyStatusLabel = nullptr;

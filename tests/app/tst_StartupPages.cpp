@@ -1,10 +1,17 @@
 #include "TestMain.h"
 
+#include "AccountEditorWidget.h"
+#include "AccountPanel.h"
 #include "DemoWindowRelease.h"
+#include "DockerPanel.h"
 #include "EventListWidget.h"
+#include "EvolutionMapWidget.h"
 #include "GameToolsPanel.h"
 #include "MissionsEditorWidget.h"
 #include "NpcEventEditorWidget.h"
+#include "QelTheme.h"
+#include "ServerEventsWidget.h"
+#include "ProjectSettings.h"
 #include "ServerManager.h"
 
 #include <QAbstractButton>
@@ -15,10 +22,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QImage>
+#include <QTextBrowser>
 #include <QTextEdit>
 
 namespace {
@@ -96,8 +107,9 @@ private Q_SLOTS:
     {
         ServerManager window;
         GameToolsPanel* hub = window.eventsHub();
-        QWidget* const waiting[] = {hub->findChild<EventListWidget*>(), hub->findChild<NpcEventEditorWidget*>(),
-                                    hub->findChild<MissionsEditorWidget*>()};
+        QWidget* const waiting[] = {hub->findChild<EventListWidget*>(),    hub->findChild<NpcEventEditorWidget*>(),
+                                    hub->findChild<MissionsEditorWidget*>(), hub->findChild<EvolutionMapWidget*>(),
+                                    hub->findChild<ServerEventsWidget*>()};
         for (QWidget* section : waiting) {
             QVERIFY(section);
             QVERIFY2(section->findChildren<QWidget*>().isEmpty(), section->metaObject()->className());
@@ -163,11 +175,168 @@ private Q_SLOTS:
         QCOMPARE(stack->minimumSizeHint(), otherStack->minimumSizeHint());
         QCOMPARE(hub->sizeHint().height(), builtAtOnce.sizeHint().height());
         QCOMPARE(hub->minimumSizeHint(), builtAtOnce.minimumSizeHint());
-        // Overview shown; editor, agenda, Christmas and quests wait.
-        for (int section : {1, 4, 5, 6})
+        // Overview shown; editor, evolution, agenda, Christmas and quests wait.
+        for (int section : {1, 2, 4, 5, 6})
             QVERIFY2(stack->widget(section)->findChildren<QWidget*>().isEmpty(), qPrintable(QString::number(section)));
-        for (int section : {0, 2, 3, 7, 8})
+        for (int section : {0, 3, 7, 8})
             QVERIFY2(!stack->widget(section)->findChildren<QWidget*>().isEmpty(), qPrintable(QString::number(section)));
+    }
+
+    // Built late, the evolution help and the runtime command list show as
+    // built with the hub: the help from its start, the list's scroll bar
+    // over the same range and page.
+    void hubSectionsBuiltLateScrollAsBuiltAtOnce_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("dark") << int(QelTheme::Dark);
+        QTest::newRow("light") << int(QelTheme::Light);
+    }
+
+    void hubSectionsBuiltLateScrollAsBuiltAtOnce()
+    {
+        QFETCH(int, mode);
+        QelTheme::apply(*qApp, QelTheme::Mode(mode));
+        ServerManager window;
+        GameToolsPanel* hub = window.eventsHub();
+        window.showPage(QStringLiteral("events"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // As in the window before it builds late: what the made page posts
+        // to itself is handled before it is shown.
+        GameToolsPanel builtAtOnce;
+        QCoreApplication::processEvents();
+        builtAtOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&builtAtOnce));
+        builtAtOnce.resize(hub->size());
+        QTRY_COMPARE(builtAtOnce.size(), hub->size());
+
+        const int evolution = GameToolsPanel::sectionForKey(QStringLiteral("evo"));
+        const int runtime = GameToolsPanel::sectionForKey(QStringLiteral("runtime"));
+        for (GameToolsPanel* panel : {hub, &builtAtOnce}) {
+            panel->setNavIndex(evolution);
+            QCoreApplication::processEvents();
+            panel->setNavIndex(runtime);
+            QCoreApplication::processEvents();
+        }
+        auto* help = hub->findChild<EvolutionMapWidget*>()->findChild<QTextBrowser*>();
+        auto* otherHelp = builtAtOnce.findChild<EvolutionMapWidget*>()->findChild<QTextBrowser*>();
+        QVERIFY(help && otherHelp);
+        QCOMPARE(help->verticalScrollBar()->value(), 0);
+        QCOMPARE(help->verticalScrollBar()->value(), otherHelp->verticalScrollBar()->value());
+
+        auto* commands = hub->findChild<ServerEventsWidget*>()->findChild<QListWidget*>();
+        auto* otherCommands = builtAtOnce.findChild<ServerEventsWidget*>()->findChild<QListWidget*>();
+        QVERIFY(commands && otherCommands);
+        const QScrollBar* bar = commands->verticalScrollBar();
+        const QScrollBar* otherBar = otherCommands->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->maximum(), otherBar->maximum());
+        QCOMPARE(bar->pageStep(), otherBar->pageStep());
+        QCOMPARE(bar->value(), otherBar->value());
+    }
+
+    // The accounts and docker pages of the window build their widgets when
+    // first shown, from what they read at start-up (the accounts, the
+    // catalogues, the docker poll); built so, they show what the same pages
+    // built at once show.
+    void windowPagesBuiltOnFirstShowShowWhatTheyRead()
+    {
+        ServerManager window;
+        auto* accounts = qobject_cast<AccountPanel*>(window.page(ServerManager::pageForKey(QStringLiteral("accounts"))));
+        auto* docker = qobject_cast<DockerPanel*>(window.page(ServerManager::pageForKey(QStringLiteral("docker"))));
+        QVERIFY(accounts && docker);
+        // Only the editor, itself still without widgets, waiting for its tab.
+        auto* editor = accounts->findChild<AccountEditorWidget*>();
+        QVERIFY(editor);
+        QCOMPARE(accounts->findChildren<QWidget*>(), QList<QWidget*>{editor});
+        QVERIFY(editor->findChildren<QWidget*>().isEmpty());
+        QVERIFY(docker->findChildren<QWidget*>().isEmpty());
+        // The accounts were read and said so in the log.
+        const QString log = window.findChild<QPlainTextEdit*>(QStringLiteral("generalLog"))->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Contas: 6 contas")), qPrintable(log));
+
+        const ProjectSettings* ps = ProjectSettings::instance();
+        AccountPanel accountsAtOnce;
+        accountsAtOnce.setAccountRoot(ps->accountDir());
+        accountsAtOnce.setAccountCreaterPath(ps->accountCreaterBin());
+        accountsAtOnce.reloadCatalogs();
+        DockerPanel dockerAtOnce;
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showPage(QStringLiteral("accounts"));
+        accountsAtOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&accountsAtOnce));
+        auto* createTab = accounts->findChild<QTabWidget*>(QStringLiteral("accountTabs"))->widget(0);
+        QCOMPARE(shown(createTab), shown(accountsAtOnce.findChild<QTabWidget*>(QStringLiteral("accountTabs"))->widget(0)));
+        // The editor waits for its tab.
+        QVERIFY(editor->findChildren<QWidget*>().isEmpty());
+        for (AccountPanel* panel : {accounts, &accountsAtOnce})
+            panel->findChild<QTabWidget*>(QStringLiteral("accountTabs"))->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(!editor->findChildren<QWidget*>().isEmpty());
+        QCOMPARE(shown(accounts), shown(&accountsAtOnce));
+        QVERIFY(accounts->findChild<QListWidget*>(QStringLiteral("accountList"))->count() == 6);
+
+        window.showPage(QStringLiteral("docker"));
+        dockerAtOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dockerAtOnce));
+        QVERIFY(!docker->findChildren<QWidget*>().isEmpty());
+        // Both poll by themselves; once both have, they show the same.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(docker), shown(&dockerAtOnce), 15000);
+    }
+
+    // A page built after a switch of theme looks as it does in a window
+    // started in that theme.
+    void pagesBuiltAfterThemeSwitchLookAsStartedInIt_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("tab");
+        for (int from : {int(QelTheme::Dark), int(QelTheme::Light)}) {
+            const char* name = from == QelTheme::Dark ? "dark to light" : "light to dark";
+            QTest::addRow("%s, accounts", name) << from << QStringLiteral("accounts") << 0;
+            QTest::addRow("%s, account editor", name) << from << QStringLiteral("accounts") << 1;
+            QTest::addRow("%s, docker", name) << from << QStringLiteral("docker") << -1;
+            QTest::addRow("%s, evolution", name) << from << QStringLiteral("evo") << -1;
+            QTest::addRow("%s, runtime", name) << from << QStringLiteral("runtime") << -1;
+        }
+    }
+
+    void pagesBuiltAfterThemeSwitchLookAsStartedInIt()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, page);
+        QFETCH(int, tab);
+        const auto to = QelTheme::Mode(from == QelTheme::Dark ? QelTheme::Light : QelTheme::Dark);
+        auto shoot = [&](ServerManager& window) -> QImage {
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                return QImage();
+            const bool hubSection = page == QLatin1String("evo") || page == QLatin1String("runtime");
+            window.showPage(hubSection ? QStringLiteral("events") : page);
+            if (hubSection)
+                window.eventsHub()->showSection(page);
+            QWidget* shownPage = window.page(ServerManager::pageForKey(hubSection ? QStringLiteral("events") : page));
+            if (tab >= 0)
+                shownPage->findChild<QTabWidget*>(QStringLiteral("accountTabs"))->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QTest::qWait(50);
+            return shownPage->grab().toImage();
+        };
+
+        QelTheme::savePreferredMode(QelTheme::Mode(from));
+        QelTheme::apply(*qApp, QelTheme::Mode(from));
+        ServerManager switched;
+        QelTheme::savePreferredMode(to);
+        switched.onThemeChanged();
+        const QImage afterSwitch = shoot(switched);
+
+        ServerManager started;
+        const QImage fresh = shoot(started);
+        QVERIFY(!fresh.isNull());
+        QCOMPARE(afterSwitch.size(), fresh.size());
+        QVERIFY(afterSwitch == fresh);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "DockerPanel.h"
 #include "DockerStatus.h"
+#include "FirstShowBuilder.h"
 #include "QelTheme.h"
 #include "TestFiles.h"
 #include "TestLook.h"
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -241,6 +243,51 @@ private Q_SLOTS:
                               QStringLiteral("--format"), QStringLiteral("{{.Service}}\t{{.Status}}")}));
         QCOMPARE(poll.folder, canonical(workDir + QStringLiteral("/QEL_Docker")));
         QVERIFY(dockerCalls(false).isEmpty());
+    }
+
+    // In the main window the page builds its widgets when first shown; the
+    // poll runs from the start all the same, and the page, once built, shows
+    // what it found, tooltips included.
+    void pollBeforeFirstShowShownOnceBuilt_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("answered") << QByteArray() << cell(QStringLiteral("RUNNING"), QStringLiteral("#2d6a2d"))
+                                  << QString();
+        QTest::newRow("failed") << QByteArray("1") << cell(QStringLiteral("? (desconhecido)"), QStringLiteral("#888"))
+                                << QStringLiteral("codigo 1: Cannot connect to the daemon");
+    }
+
+    void pollBeforeFirstShowShownOnceBuilt()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, game);
+        QFETCH(QString, tip);
+        QVERIFY(TestFiles::write(composeInWork(), "services: {}\n"));
+        control(QStringLiteral("ps.out"), "qel-game\tUp 3 hours (healthy)\nqel-web\tExited (0) 2 minutes ago\n");
+        control(QStringLiteral("ps.err"), "Cannot connect to the daemon\n");
+        if (!code.isEmpty())
+            control(QStringLiteral("ps.code"), code);
+
+        std::optional<FirstShowBuilder::Deferral> deferral;
+        deferral.emplace();
+        DockerPanel panel;
+        deferral.reset();
+        QVERIFY(panel.findChildren<QWidget*>().isEmpty());
+        // The poll's process goes once its answer is taken.
+        QTRY_VERIFY_WITH_TIMEOUT(!dockerCalls(true).isEmpty(), kLongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.findChildren<QProcess*>().size(), 1, kLongWait);
+        QVERIFY(panel.findChildren<QWidget*>().isEmpty());
+
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(statusCell(panel, QStringLiteral("qel-game"))->text(), game);
+        QCOMPARE(statusCell(panel, QStringLiteral("qel-game"))->toolTip().isEmpty(), tip.isEmpty());
+        QVERIFY2(statusCell(panel, QStringLiteral("qel-game"))->toolTip().contains(tip),
+                 qPrintable(statusCell(panel, QStringLiteral("qel-game"))->toolTip()));
+        QCOMPARE(status(panel), QStringLiteral("Pronto"));
+        QVERIFY(output(panel).isEmpty());
     }
 
     void noComposeFile()
