@@ -110,6 +110,7 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
 
     nameLookup.clear();
     spellings.clear();
+    loadSpellings.clear();
     for (auto it = registry.byName.constBegin(); it != registry.byName.constEnd(); ++it)
         nameLookup.insert(it.key(), it.value());
 
@@ -177,6 +178,7 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
 
     nameLookup.clear();
     spellings.clear();
+    loadSpellings.clear();
     // The id table comes with the parse; the text index is built by the
     // first search, so a catalogue nobody searches costs nothing more.
     lookupTable();
@@ -249,13 +251,20 @@ bool ItemCatalog::parseLine(QStringView line)
         item.effects.reserve(int(qMin<qsizetype>(pairCount, kMaxEffects)));
     for (qsizetype t = kFirstEffectToken; t + 1 < tokens.size() && item.effects.size() < kMaxEffects; t += 2) {
         const QStringView name = tokens.at(t);
-        const int index = effectIndex(name);
-        if (index < 0)
-            continue;
         ItemEffectSlot slot;
-        slot.index = index;
+        if (!nameLookup.isEmpty()) {
+            const EffectSpelling& known = spellingWhileLoading(name);
+            if (known.index < 0)
+                continue;
+            slot.index = known.index;
+            slot.name = known.shared;
+        } else {
+            slot.index = effectIndex(name);
+            if (slot.index < 0)
+                continue;
+            slot.name = sharedSpelling(name);
+        }
         slot.value = toInt32(tokens.at(t + 1));
-        slot.name = sharedSpelling(name);
         item.effects.append(slot);
     }
 
@@ -273,6 +282,19 @@ QString ItemCatalog::sharedSpelling(QStringView name)
     const QString owned = name.toString();
     spellings.insert(owned, owned);
     return owned;
+}
+
+const ItemCatalog::EffectSpelling& ItemCatalog::spellingWhileLoading(QStringView name)
+{
+    const QString probe = QString::fromRawData(name.data(), name.size());
+    auto it = loadSpellings.constFind(probe);
+    if (it == loadSpellings.constEnd()) {
+        EffectSpelling known;
+        known.index = effectIndex(name);
+        known.shared = name.toString();
+        it = loadSpellings.insert(known.shared, known);
+    }
+    return it.value();
 }
 
 int ItemCatalog::effectIndex(QStringView name) const
@@ -301,11 +323,10 @@ const QHash<int, int>& ItemCatalog::lookupTable() const
     if (idTableCount != items.size()) {
         idTable.clear();
         idTable.reserve(items.size());
-        // The first item of an id wins, as in the file.
-        for (int i = 0; i < items.size(); ++i) {
-            if (!idTable.contains(items.at(i).id))
-                idTable.insert(items.at(i).id, i);
-        }
+        // The first item of an id wins, as in the file: from the last item
+        // back, each one takes its id over from any later one.
+        for (qsizetype i = items.size() - 1; i >= 0; --i)
+            idTable.insert(items.at(i).id, int(i));
         idTableCount = items.size();
     }
     return idTable;
