@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
@@ -115,13 +116,30 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
         nameLookup.insert(it.key(), it.value());
 
     auto parseLines = [](ItemCatalog* into, QStringView text) {
-        // About one item per line: the list grows once, not step by step.
-        into->items.reserve(into->items.size() + text.count(QLatin1Char('\n')) + 1);
         for (const QStringView raw : TextLines::split(text)) {
             const QStringView line = raw.trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             into->parseLine(line);
+        }
+    };
+    // UTF-8 bytes are decoded a few thousand lines at a time, each piece cut
+    // just after a line feed, into one buffer used again and again: a piece
+    // decodes as it does within the whole, and the whole list is never held
+    // decoded.
+    auto parseUtf8 = [parseLines](ItemCatalog* into, QByteArrayView bytes, QStringDecoder* decoder) {
+        constexpr qsizetype kPiece = 64 * 1024;
+        // About one item per line: the list grows once, not step by step.
+        into->items.reserve(into->items.size() + qsizetype(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+        QString buffer;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype feed = at + kPiece < bytes.size() ? bytes.indexOf('\n', at + kPiece) : -1;
+            const qsizetype end = feed < 0 ? bytes.size() : feed + 1;
+            const QByteArrayView piece = bytes.sliced(at, end - at);
+            buffer.resize(decoder->requiredSpace(piece.size()));
+            const QChar* const decodedEnd = decoder->appendToBuffer(buffer.data(), piece);
+            parseLines(into, QStringView(buffer.constData(), decodedEnd - buffer.constData()));
+            at = end;
         }
     };
     // A long UTF-8 list is cut, just after a line feed, into parts decoded
@@ -134,9 +152,12 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
                                 ? 1
                                 : qBound(qsizetype(1), csv.size() / kBytesPerParallelRun,
                                          qsizetype(qBound(1, QThread::idealThreadCount(), kMaxParallelRuns)));
-    if (parts <= 1) {
+    if (parts <= 1 && TextLines::hasWideByteOrderMark(csv)) {
         const QString text = TextLines::decode(csv);
         parseLines(this, QStringView(text));
+    } else if (parts <= 1) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        parseUtf8(this, QByteArrayView(csv), &decoder);
     } else {
         std::vector<qsizetype> bounds {0};
         for (qsizetype p = 1; p < parts; ++p) {
@@ -151,20 +172,19 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
             run.registry = registry;
             run.nameLookup = nameLookup;
             const QByteArrayView bytes = QByteArrayView(csv).sliced(bounds[size_t(p)], bounds[size_t(p + 1)] - bounds[size_t(p)]);
-            pending.push_back(std::async(std::launch::async, [&run, bytes, parseLines] {
+            pending.push_back(std::async(std::launch::async, [&run, bytes, parseUtf8] {
                 // The items of a part take several times its bytes, in small
                 // pieces: room for them first (see WorkerHeap).
                 WorkerHeap::reserve(size_t(bytes.size()) * kHeapPerByte);
                 // A byte order mark past the start of the file is a character.
                 QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-                const QString text = decoder.decode(bytes);
-                parseLines(&run, QStringView(text));
+                parseUtf8(&run, bytes, &decoder);
             }));
         }
         {
             WorkerHeap::reserve(size_t(bounds[1]) * kHeapPerByte);
-            const QString text = TextLines::decode(csv.first(bounds[1]));
-            parseLines(this, QStringView(text));
+            QStringDecoder decoder(QStringConverter::Utf8);
+            parseUtf8(this, QByteArrayView(csv).first(bounds[1]), &decoder);
         }
         qsizetype total = items.size();
         for (size_t p = 0; p < pending.size(); ++p) {
