@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -142,21 +143,25 @@ struct FolderName
     unsigned char type = DT_UNKNOWN;
 };
 
+// Words of eight folded letters at the start of a sort key.
+constexpr int kPrefixWords = 4;
+
 // What one file of the folder became: a mob entry with its sort key, or
 // nothing (a name not wanted, not a regular file).
 struct FolderMob
 {
     bool kept = false;
+    // A backup's name, kept or left once the leaders are known.
+    bool backup = false;
     MobDropEntry entry;
     // An ASCII name (nearly every name) is folded to lower case where it is
     // compared; any other is folded once, here.
     bool ascii = true;
     QString foldedKey;
-    // The first 16 letters of an ASCII name, folded, as two numbers that
+    // The first 32 letters of an ASCII name, folded, as numbers that
     // compare as the letters do (a name holds no NUL; a shorter one is
     // padded with zeros).
-    quint64 head = 0;
-    quint64 next = 0;
+    quint64 prefix[kPrefixWords] = {};
 };
 
 // The names of the folder in runs, as the listing finds them, and what each
@@ -197,24 +202,36 @@ public:
         ready.notify_all();
     }
 
-    // Reads runs until the listing is over and no run is left.
-    template <typename Make>
-    void read(Make make)
+    // Reads runs until the listing is over and no run is left: make(dfd,
+    // rawName, type, &mob) for each name, then settle(dfd, run) for each run
+    // once settled() says what settle needs is there (or, at the end,
+    // waiting for it), so the files are read meanwhile.
+    template <typename Make, typename Settled, typename Settle>
+    void read(Make make, Settled settled, Settle settle)
     {
+        std::vector<FolderRun*> unsettled;
         for (;;) {
             FolderRun* run = nullptr;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 ready.wait(lock, [this] { return done || !queue.empty(); });
                 if (queue.empty())
-                    return;
+                    break;
                 run = queue.front();
                 queue.pop_front();
             }
             run->mobs.resize(run->names.size());
             for (size_t i = 0; i < run->names.size(); ++i)
                 make(dfd, run->bytes.data() + run->names[i].offset, run->names[i].type, &run->mobs[i]);
+            unsettled.push_back(run);
+            if (settled()) {
+                for (FolderRun* r : unsettled)
+                    settle(dfd, r);
+                unsettled.clear();
+            }
         }
+        for (FolderRun* r : unsettled)
+            settle(dfd, r);
     }
 
 private:
@@ -245,12 +262,45 @@ int readHead(int dfd, const char* rawName, unsigned char type, char* head, int s
     return read;
 }
 
+// Takes a file of the folder as a mob when it is a regular one (or a link to
+// one): its entry, from the name and level in its first 96 bytes (the rest
+// is not read), and its sort key. The leader mark is set later.
+void takeMobFile(int dfd, const char* rawName, unsigned char type, QString fileName, FolderMob* mob)
+{
+    char head[MobRecord::kHeaderSize];
+    const int headSize = readHead(dfd, rawName, type, head, int(sizeof head));
+    if (headSize == -2)
+        return;
+    mob->kept = true;
+    MobDropEntry& entry = mob->entry;
+    if (headSize >= 0) {
+        const QByteArray bytes = QByteArray::fromRawData(head, headSize);
+        entry.name = MobRecord::readName(bytes);
+        entry.level = MobRecord::readLevel(bytes);
+    }
+    for (qsizetype i = 0; i < fileName.size() && mob->ascii; ++i)
+        mob->ascii = fileName.at(i).unicode() < 0x80;
+    if (mob->ascii) {
+        for (qsizetype i = 0; i < 8 * kPrefixWords; ++i) {
+            const quint64 letter = i < fileName.size() ? quint64(asciiFolded(fileName.at(i).unicode())) : 0;
+            quint64& part = mob->prefix[i / 8];
+            part = (part << 8) | letter;
+        }
+    } else {
+        mob->foldedKey = fileName.toCaseFolded();
+    }
+    entry.fileName = std::move(fileName);
+    if (entry.name.isEmpty())
+        entry.name = entry.fileName;
+}
+
 // Lists a folder, hidden names aside, and makes each name into what make
-// says (make(dfd, rawName, type, &mob), on any of a few threads at once for a big
-// folder); the results in the order of the listing. False when the folder
-// cannot be opened.
-template <typename Make>
-bool scanFolder(const QString& folder, Make make, std::vector<std::unique_ptr<FolderRun>>* out)
+// and settle say (FolderScan::read, on any of a few threads at once for a
+// big folder); the results in the order of the listing. False when the
+// folder cannot be opened.
+template <typename Make, typename Settled, typename Settle>
+bool scanFolder(const QString& folder, Make make, Settled settled, Settle settle,
+                std::vector<std::unique_ptr<FolderRun>>* out)
 {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -265,7 +315,7 @@ bool scanFolder(const QString& folder, Make make, std::vector<std::unique_ptr<Fo
     auto startReaders = [&] {
         const int threads = std::min(8, std::max(1, QThread::idealThreadCount()));
         for (int t = 1; t < threads; ++t)
-            readers.emplace_back([&scan, make] {
+            readers.emplace_back([&scan, make, settled, settle] {
                 // Each reader opens and closes its files in a copy of the
                 // process's table of descriptors: tens of thousands of opens
                 // from several threads otherwise all queue on the one
@@ -274,7 +324,7 @@ bool scanFolder(const QString& folder, Make make, std::vector<std::unique_ptr<Fo
                 // Each reader makes two strings per file: room for them
                 // first (see WorkerHeap).
                 WorkerHeap::reserve(kReaderHeap);
-                scan.read(make);
+                scan.read(make, settled, settle);
             });
     };
     auto run = std::make_unique<FolderRun>();
@@ -297,7 +347,7 @@ bool scanFolder(const QString& folder, Make make, std::vector<std::unique_ptr<Fo
     }
     scan.listed();
     // The listing thread reads what is left, then waits for the others.
-    scan.read(make);
+    scan.read(make, settled, settle);
     for (std::thread& r : readers)
         r.join();
     ::closedir(dir);
@@ -441,56 +491,48 @@ bool MobDropModel::scanMobsNow()
         lastError = QStringLiteral("Pasta npc/ nao encontrada: %1").arg(folder);
         return false;
     }
-    // The leaders are read while the folder is listed; each file waits for
-    // them before it is taken or left.
+    // The leaders are read while the folder is listed and its files are
+    // read; a run of files is marked with them once they are there. Backups
+    // left by saves are not mobs, unless NPCGener.txt spawns one: they are
+    // taken or left then.
     const std::shared_future<QSet<QString>> leadersRead =
         std::async(std::launch::async, leaderNames, filePath(QStringLiteral("NPCGener.txt"))).share();
-    // Name and level are in the first 96 bytes; the rest is not read.
-    // Backups left by saves are not mobs, unless NPCGener.txt spawns one.
-    // Each file becomes its entry and its sort key where it is read.
-    auto make = [leadersRead](int dfd, const char* rawName, unsigned char type, FolderMob* mob) {
+    auto make = [](int dfd, const char* rawName, unsigned char type, FolderMob* mob) {
         QString fileName = QFile::decodeName(rawName);
-        const bool leader = leadersRead.get().contains(fileName);
-        if (isBackupFileName(fileName) && !leader)
+        if (isBackupFileName(fileName)) {
+            mob->backup = true;
+            mob->entry.fileName = std::move(fileName);
             return;
-        char head[MobRecord::kHeaderSize];
-        const int headSize = readHead(dfd, rawName, type, head, int(sizeof head));
-        if (headSize == -2)
-            return;
-        mob->kept = true;
-        MobDropEntry& entry = mob->entry;
-        entry.inNpcGener = leader;
-        if (headSize >= 0) {
-            const QByteArray bytes = QByteArray::fromRawData(head, headSize);
-            entry.name = MobRecord::readName(bytes);
-            entry.level = MobRecord::readLevel(bytes);
         }
-        for (qsizetype i = 0; i < fileName.size() && mob->ascii; ++i)
-            mob->ascii = fileName.at(i).unicode() < 0x80;
-        if (mob->ascii) {
-            for (qsizetype i = 0; i < 16; ++i) {
-                const quint64 letter = i < fileName.size() ? quint64(asciiFolded(fileName.at(i).unicode())) : 0;
-                quint64& part = i < 8 ? mob->head : mob->next;
-                part = (part << 8) | letter;
+        takeMobFile(dfd, rawName, type, std::move(fileName), mob);
+    };
+    auto settled = [leadersRead] { return leadersRead.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    auto settle = [leadersRead](int dfd, FolderRun* run) {
+        const QSet<QString>& leaders = leadersRead.get();
+        for (size_t i = 0; i < run->mobs.size(); ++i) {
+            FolderMob& mob = run->mobs[i];
+            if (mob.backup) {
+                if (leaders.contains(mob.entry.fileName)) {
+                    const FolderName& name = run->names[i];
+                    takeMobFile(dfd, run->bytes.data() + name.offset, name.type, std::move(mob.entry.fileName), &mob);
+                    mob.entry.inNpcGener = true;
+                }
+            } else if (mob.kept) {
+                mob.entry.inNpcGener = leaders.contains(mob.entry.fileName);
             }
-        } else {
-            mob->foldedKey = fileName.toCaseFolded();
         }
-        entry.fileName = std::move(fileName);
-        if (entry.name.isEmpty())
-            entry.name = entry.fileName;
     };
     std::vector<std::unique_ptr<FolderRun>> runs;
-    const bool listed = scanFolder(folder, make, &runs);
+    const bool listed = scanFolder(folder, make, settled, settle, &runs);
     // Leaders first, then by file name ignoring case (exact name on a tie).
     // The case-folded names were made with the entries: folding inside every
     // comparison costs more than the whole listing of a large folder. The
-    // first 16 folded bytes of an ASCII name sit in the key itself, so most
-    // comparisons never leave the array being sorted.
+    // first 32 folded bytes of an ASCII name sit in the key itself, so
+    // nearly every comparison, even of neighbours sharing a long start as
+    // the merges compare them, stays in the array being sorted.
     struct SortKey
     {
-        quint64 head = 0;
-        quint64 next = 0;
+        quint64 prefix[kPrefixWords] = {};
         const FolderMob* mob = nullptr;
         bool leader = false;
         bool ascii = false;
@@ -508,8 +550,7 @@ bool MobDropModel::scanMobsNow()
             key.mob = &mob;
             key.leader = mob.entry.inNpcGener;
             key.ascii = mob.ascii;
-            key.head = mob.head;
-            key.next = mob.next;
+            std::copy(std::begin(mob.prefix), std::end(mob.prefix), std::begin(key.prefix));
             keys.push_back(key);
         }
     }
@@ -528,10 +569,10 @@ bool MobDropModel::scanMobsNow()
         if (ka.leader != kb.leader)
             return ka.leader;
         if (ka.ascii && kb.ascii) {
-            if (ka.head != kb.head)
-                return ka.head < kb.head;
-            if (ka.next != kb.next)
-                return ka.next < kb.next;
+            for (int w = 0; w < kPrefixWords; ++w) {
+                if (ka.prefix[w] != kb.prefix[w])
+                    return ka.prefix[w] < kb.prefix[w];
+            }
         }
         const FolderMob* a = ka.mob;
         const FolderMob* b = kb.mob;
@@ -570,9 +611,22 @@ bool MobDropModel::scanMobsNow()
         }
         keys.swap(merged);
     }
-    mobs.reserve(qsizetype(keys.size()));
-    for (const SortKey& key : keys)
-        mobs.append(std::move(const_cast<FolderMob*>(key.mob)->entry));
+    // The entries move into the list in parts side by side too: each move
+    // reaches into a run of its own, nearly always outside the caches.
+    mobs.resize(qsizetype(keys.size()));
+    MobDropEntry* const into = mobs.data();
+    auto moveEntries = [&keys, into](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            into[i] = std::move(const_cast<FolderMob*>(keys[i].mob)->entry);
+    };
+    {
+        std::vector<std::future<void>> moving;
+        for (size_t p = 1; p < parts; ++p)
+            moving.push_back(std::async(std::launch::async, moveEntries, bounds[p], bounds[p + 1]));
+        moveEntries(0, bounds[1]);
+        for (std::future<void>& f : moving)
+            f.get();
+    }
     return true;
 }
 

@@ -8,9 +8,62 @@
 #include "TextLines.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// What readMobLevel reads, for a plain file name inside the open npc/
+// folder: a regular file (or a link to one) of at least the header's size,
+// read through the folder's descriptor. -1 when it is none.
+int readLeaderLevel(int npcFd, const QString& leader, QString* name)
+{
+    const QByteArray raw = QFile::encodeName(leader);
+    struct stat st;
+    if (npcFd < 0 || ::fstatat(npcFd, raw.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int fd = ::openat(npcFd, raw.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    char head[MobRecord::kHeaderSize];
+    int done = 0;
+    while (done < int(sizeof head)) {
+        const ssize_t n = ::read(fd, head + done, sizeof head - size_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += int(n);
+    }
+    ::close(fd);
+    if (done < int(sizeof head))
+        return -1;
+    const QByteArray bytes = QByteArray::fromRawData(head, done);
+    *name = MobRecord::readName(bytes);
+    return MobRecord::readLevel(bytes);
+}
+
+// True when a trimmed line of NPCGener.txt past the first generator can
+// change what the scan finds: a key line of StartX, StartY or Leader (as
+// splitKeyLine reads keys). Looked at without copying the line, since
+// nearly every line is some other key.
+bool mayHoldSpawnKey(QByteArrayView trimmed)
+{
+    const qsizetype colon = trimmed.indexOf(':');
+    if (colon <= 0)
+        return false;
+    const QByteArrayView key = trimmed.first(colon);
+    if (key.contains('\t'))
+        return false;
+    const QByteArrayView k = key.trimmed();
+    return k == "StartX" || k == "StartY" || k == "Leader";
+}
 
 // A key line, trimmed: "Key: value", the key free of ':' and TAB, the
 // value not empty. Key and value come back trimmed.
@@ -141,6 +194,9 @@ void NpcSpawnCatalog::scanNow(const QString& folder)
         QString name;
     };
     QHash<QString, MobHead> heads; // each leader's file is read once per scan
+    // Through the folder's descriptor: thousands of leaders each cost a stat
+    // and a read relative to it, not a path resolved several times over.
+    const int npcFd = ::open(QFile::encodeName(mobDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     int generator = -1;
     QString leader;
@@ -156,7 +212,7 @@ void NpcSpawnCatalog::scanNow(const QString& folder)
         auto it = heads.find(leader);
         if (it == heads.end()) {
             MobHead head;
-            head.level = readMobLevel(mobDir + QLatin1Char('/') + leader, &head.name);
+            head.level = readLeaderLevel(npcFd, leader, &head.name);
             it = heads.insert(leader, head);
         }
         if (it->level < kFirstLevel || it->level > kLastLevel)
@@ -172,10 +228,13 @@ void NpcSpawnCatalog::scanNow(const QString& folder)
     };
 
     // A byte-order mark before the first line is no part of it.
-    for (const RawLine& raw : splitLines(TextLines::withoutUtf8Mark(data))) {
-        const QByteArray line = raw.bytes.trimmed();
-        if (line.isEmpty())
+    for (const QByteArrayView raw : TextLines::split(TextLines::withoutUtf8Mark(data))) {
+        const QByteArrayView trimmed = raw.trimmed();
+        if (trimmed.isEmpty())
             continue;
+        if (!trimmed.startsWith('#') && (generator < 0 || !mayHoldSpawnKey(trimmed)))
+            continue;
+        const QByteArray line = trimmed.toByteArray();
         if (line.startsWith('#')) {
             close();
             ++generator;
@@ -202,6 +261,8 @@ void NpcSpawnCatalog::scanNow(const QString& folder)
             leader = QString::fromUtf8(value).trimmed();
     }
     close();
+    if (npcFd >= 0)
+        ::close(npcFd);
 }
 
 QList<NpcSpawnInfo> NpcSpawnCatalog::spawnsForLevel(int level) const

@@ -23,6 +23,10 @@ constexpr int kMinTokens = 9;
 constexpr int kFirstEffectToken = 9;
 // Bytes of the item list per part parsed on a thread of its own.
 constexpr qsizetype kBytesPerParallelRun = 512 * 1024;
+// Parts at most: the list is read at start-up beside the other reads ahead,
+// and more threads than this only take the processors from those and from
+// the main thread.
+constexpr int kMaxParallelRuns = 8;
 // Heap a parsed part takes per byte of the list, about.
 constexpr size_t kHeapPerByte = 8;
 
@@ -110,6 +114,8 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
         nameLookup.insert(it.key(), it.value());
 
     auto parseLines = [](ItemCatalog* into, QStringView text) {
+        // About one item per line: the list grows once, not step by step.
+        into->items.reserve(into->items.size() + text.count(QLatin1Char('\n')) + 1);
         for (const QStringView raw : TextLines::split(text)) {
             const QStringView line = raw.trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -126,7 +132,7 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
     const qsizetype parts = TextLines::hasWideByteOrderMark(csv)
                                 ? 1
                                 : qBound(qsizetype(1), csv.size() / kBytesPerParallelRun,
-                                         qsizetype(qMax(1, QThread::idealThreadCount())));
+                                         qsizetype(qBound(1, QThread::idealThreadCount(), kMaxParallelRuns)));
     if (parts <= 1) {
         const QString text = TextLines::decode(csv);
         parseLines(this, QStringView(text));

@@ -200,18 +200,28 @@ private Q_SLOTS:
     // A folder of thousands of files is read by several threads at once: it
     // lists exactly what a small one would, names and levels read from each
     // file and in the same order (leaders first, then by file name ignoring
-    // case, the exact name on a tie), whatever the names share.
+    // case, the exact name on a tie), whatever the names share. A list long
+    // enough is sorted, merged and moved in parts side by side too.
+    void bigFolderScansAsASmallOne_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("3000 files") << 3000;
+        QTest::newRow("17000 files") << 17000;
+    }
+
     void bigFolderScansAsASmallOne()
     {
+        QFETCH(int, count);
         TempRelease r;
         QList<QString> expected;
         QSet<QString> leaders;
         QByteArray gener = "// leaders\n";
-        for (int i = 0; i < 3000; ++i) {
-            // Names that share their first 16 letters, names that differ in
-            // letter case only, names outside ASCII, and short ones.
+        for (int i = 0; i < count; ++i) {
+            // Names that share their first 16 letters, names that share
+            // more than their first 32, names that differ in letter case
+            // only, names outside ASCII, and short ones.
             QString name;
-            switch (i % 5) {
+            switch (i % 6) {
             case 0:
                 name = QStringLiteral("Esqueleto_Guardiao_%1").arg(i);
                 break;
@@ -223,6 +233,10 @@ private Q_SLOTS:
                 break;
             case 3:
                 name = QString::fromUtf8("ÉLFICO%1").arg(i);
+                break;
+            case 5:
+                name = i % 12 == 5 ? QStringLiteral("Esqueleto_Guardiao_Das_Cavernas_%1").arg(i)
+                                   : QStringLiteral("esqueleto_guardiao_das_cavernas_%1").arg(i - 6);
                 break;
             default:
                 name = QStringLiteral("m%1").arg(i);

@@ -107,6 +107,10 @@ private Q_SLOTS:
         QTest::newRow("folder as leader") << gen("sub", 1, 1) << "";
         QTest::newRow("fifo as leader") << gen("Fifo", 1, 1) << "";
         QTest::newRow("device as leader") << gen("Null", 1, 1) << "";
+        QTest::newRow("linked mob file") << gen("Linked", 1, 1) << "500:1,1:Linked:Mob 500:#0";
+        QTest::newRow("key with a TAB inside") << QByteArray("#\nLea\tder: M500\nStartX: 7\nStartY: 8\n") << "";
+        QTest::newRow("keys before the first generator")
+            << QByteArray("Leader: M505\nStartX: 1\nStartY: 2\n#\nStartX: 7\nStartY: 8\n") << "";
     }
 
     void scanReadsEventGenerators()
@@ -126,6 +130,7 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(f.dir.filePath(QStringLiteral("Outside")), mob("Outside", 500)));
         QCOMPARE(mkfifo(QFile::encodeName(f.dir.filePath(QStringLiteral("npc/Fifo"))).constData(), 0600), 0);
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), f.dir.filePath(QStringLiteral("npc/Null"))));
+        QVERIFY(QFile::link(f.dir.filePath(QStringLiteral("npc/M500")), f.dir.filePath(QStringLiteral("npc/Linked"))));
         gener.replace("ABS", QFile::encodeName(f.dir.filePath(QStringLiteral("npc/M500"))));
         QVERIFY(f.setGener(gener));
 
