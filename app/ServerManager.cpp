@@ -321,23 +321,33 @@ QWidget* ServerManager::buildServersPage(QWidget* frame)
 
 QWidget* ServerManager::buildClientPage(QWidget* parking)
 {
-    // Client page around the client card; the card scrolls at the minimum size.
+    // Client page around the client card; the card scrolls at the minimum
+    // size. The card is made now (the window asks it whether the client
+    // runs); it and the page around it build their widgets when the page is
+    // first shown. Until then the card waits hidden.
     auto* clientPage = new QWidget(parking);
-    auto* clientLayout = new QVBoxLayout(clientPage);
-    clientLayout->setContentsMargins(20, 20, 20, 20);
-    addPageHeading(clientLayout, clientPage, QStringLiteral("Cliente via Wine"),
-                   QStringLiteral("Usa QELVARIN/QEL.exe (pasta do cliente). Wine + CWD corretos são obrigatórios."));
-    auto* clientScroll = makePageScroll(clientPage);
-    auto* clientContent = new QWidget(clientScroll->viewport());
-    auto* clientContentLayout = new QVBoxLayout(clientContent);
-    clientContentLayout->setContentsMargins(0, 0, 0, 0);
-    // Set before it is filled: a filled content is measured, and so styled,
-    // at once.
-    clientScroll->setWidget(clientContent);
-    clientLayout->addWidget(clientScroll, 1);
-    clientPanel = new ClientPanel(clientContent);
-    clientContentLayout->addWidget(clientPanel);
-    clientContentLayout->addStretch(1);
+    clientPanel = new ClientPanel(clientPage);
+    clientPanel->hide();
+    auto build = [page = clientPage, card = clientPanel] {
+        auto* clientLayout = new QVBoxLayout(page);
+        clientLayout->setContentsMargins(20, 20, 20, 20);
+        addPageHeading(clientLayout, page, QStringLiteral("Cliente via Wine"),
+                       QStringLiteral("Usa QELVARIN/QEL.exe (pasta do cliente). Wine + CWD corretos são obrigatórios."));
+        auto* clientScroll = makePageScroll(page);
+        auto* clientContent = new QWidget(clientScroll->viewport());
+        auto* clientContentLayout = new QVBoxLayout(clientContent);
+        clientContentLayout->setContentsMargins(0, 0, 0, 0);
+        // Set before it is filled: a filled content is measured, and so
+        // styled, at once.
+        clientScroll->setWidget(clientContent);
+        clientLayout->addWidget(clientScroll, 1);
+        card->setParent(clientContent);
+        card->show();
+        clientContentLayout->addWidget(card);
+        clientContentLayout->addStretch(1);
+    };
+    auto* pageOnFirstShow = new FirstShowBuilder(clientPage, build, FirstShowBuilder::Trigger::ShownLaidOut);
+    pageOnFirstShow->buildUnlessDeferred();
     return clientPage;
 }
 

@@ -1,6 +1,7 @@
 #include "ClientPanel.h"
 
 #include "Dialogs.h"
+#include "FirstShowBuilder.h"
 #include "ProcessGroup.h"
 #include "QelTheme.h"
 #include "WineLocator.h"
@@ -41,10 +42,24 @@ bool existsAsPath(const QString& path)
 } // namespace
 
 ClientPanel::ClientPanel(QWidget* parent)
-    : ServerPanel(QStringLiteral("Cliente QEL"), QStringLiteral("#FF9500"), parent)
+    : ServerPanel(QStringLiteral("Cliente QEL"), QStringLiteral("#FF9500"), CardBuild::Later, parent)
 {
     winePath = findWine();
     clientExe = findDefaultClientExe();
+
+    // The card is built at once, or, in the main window, when first shown
+    // or first needed (a start); the paths given until then wait in the
+    // members. Whether it runs is asked of the panel, never of its widgets.
+    firstShow = new FirstShowBuilder(this, [this] { buildClientCard(); });
+    cardBuilder = [this] { firstShow->ensureBuilt(); };
+    firstShow->buildUnlessDeferred();
+    if (!firstShow->isBuilt())
+        refreshPathFields();
+}
+
+void ClientPanel::buildClientCard()
+{
+    buildCard();
 
     // The Wine row goes into the paths box; its widgets are made there, so
     // nothing is moved between parents once built.
@@ -53,11 +68,11 @@ ClientPanel::ClientPanel(QWidget* parent)
     QWidget* rowParent = groupLayout ? static_cast<QWidget*>(group) : this;
 
     auto* wineRow = new QHBoxLayout;
-    wineEdit = new QLineEdit(rowParent);
+    // Its text before its clear button, as the paths of the card.
+    wineEdit = new QLineEdit(winePath, rowParent);
     wineEdit->setPlaceholderText(QStringLiteral("Wine (ex.: /usr/bin/wine)"));
     QelTheme::styleLineEdit(wineEdit, QelTheme::Path);
     wineEdit->setMinimumHeight(34);
-    wineEdit->setText(winePath);
     wineRow->addWidget(wineEdit, 1);
     auto* wineBrowse = new QPushButton(QStringLiteral("…"), rowParent);
     QelTheme::styleBrowseButton(wineBrowse);
@@ -127,9 +142,11 @@ void ClientPanel::refreshPathFields()
         // The field's change reaction copies the text back into clientExe.
         const QString exe = clientExe;
         binaryPath = exe;
-        binaryEdit->setText(exe);
+        if (binaryEdit)
+            binaryEdit->setText(exe);
         workingDir = QFileInfo(exe).absolutePath();
-        workDirEdit->setText(workingDir);
+        if (workDirEdit)
+            workDirEdit->setText(workingDir);
     }
     if (wineEdit && !winePath.isEmpty())
         wineEdit->setText(winePath);
@@ -192,6 +209,7 @@ void ClientPanel::startServer()
 {
     if (running)
         return;
+    ensureCard();
 
     const QString wine = resolveWine();
     const QString exe = resolveClientExe();

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 
+class FirstShowBuilder;
 class QLineEdit;
 
 // The Windows game client under Wine (through bash).
@@ -38,6 +39,8 @@ public:
     static QString shellQuote(const QString& value);
 
 private:
+    // The card, the Wine row and the paths given so far.
+    void buildClientCard();
     // Sends the end signal to the current client's group (to the client
     // alone when it has none) and notes when its grace runs out.
     void terminateGroup();
@@ -45,6 +48,7 @@ private:
     // it is target and still runs.
     void killGroup(qint64 group, QProcess* target);
 
+    FirstShowBuilder* firstShow = nullptr;
     QLineEdit* wineEdit = nullptr;
     QString winePath;
     QString clientExe;

@@ -86,6 +86,11 @@ QPushButton* makeBrowseButton(QWidget* parent)
 } // namespace
 
 ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWidget* parent)
+    : ServerPanel(displayName, accent, CardBuild::AtOnce, parent)
+{
+}
+
+ServerPanel::ServerPanel(const QString& displayName, const QString& accent, CardBuild when, QWidget* parent)
     : QWidget(parent)
     , name(displayName)
     , accentColor(accent)
@@ -97,6 +102,36 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     setAttribute(Qt::WA_StyledBackground, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
+    watchdog = new QTimer(this);
+    watchdog->setInterval(kWatchdogIntervalMs);
+
+    flushTimer = new QTimer(this);
+    flushTimer->setObjectName(QStringLiteral("logTake"));
+    flushTimer->setSingleShot(true);
+    connect(flushTimer, &QTimer::timeout, this, &ServerPanel::onFlushTick);
+    drawTimer = new QTimer(this);
+    drawTimer->setObjectName(QStringLiteral("logDraw"));
+    drawTimer->setSingleShot(true);
+    drawTimer->setInterval(0);
+    connect(drawTimer, &QTimer::timeout, this, &ServerPanel::onDrawTick);
+    forwardTimer = new QTimer(this);
+    forwardTimer->setObjectName(QStringLiteral("logForward"));
+    forwardTimer->setSingleShot(true);
+    connect(forwardTimer, &QTimer::timeout, this, &ServerPanel::emitForward);
+    connect(watchdog, &QTimer::timeout, this, &ServerPanel::onTimeoutCheck);
+
+    if (when == CardBuild::AtOnce)
+        buildCard();
+}
+
+void ServerPanel::ensureCard()
+{
+    if (!logView && cardBuilder)
+        cardBuilder();
+}
+
+void ServerPanel::buildCard()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
@@ -128,7 +163,10 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
 
     groupLayout->addWidget(new QLabel(QStringLiteral("Binário"), group));
     auto* binaryRow = new QHBoxLayout;
-    binaryEdit = new QLineEdit(group);
+    // The paths given before the card was built are in their fields before
+    // the clear buttons are added, which then show at once instead of
+    // fading in when the card is first shown.
+    binaryEdit = new QLineEdit(binaryPath, group);
     binaryEdit->setPlaceholderText(QStringLiteral("Binário…"));
     QelTheme::styleLineEdit(binaryEdit, QelTheme::Path);
     binaryEdit->setMinimumHeight(34);
@@ -139,7 +177,7 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
 
     groupLayout->addWidget(new QLabel(QStringLiteral("Diretório"), group));
     auto* dirRow = new QHBoxLayout;
-    workDirEdit = new QLineEdit(group);
+    workDirEdit = new QLineEdit(workingDir, group);
     workDirEdit->setPlaceholderText(QStringLiteral("Diretório de trabalho…"));
     QelTheme::styleLineEdit(workDirEdit, QelTheme::Path);
     workDirEdit->setMinimumHeight(34);
@@ -169,26 +207,8 @@ ServerPanel::ServerPanel(const QString& displayName, const QString& accent, QWid
     logView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(logView, 1);
 
-    watchdog = new QTimer(this);
-    watchdog->setInterval(kWatchdogIntervalMs);
-
-    flushTimer = new QTimer(this);
-    flushTimer->setObjectName(QStringLiteral("logTake"));
-    flushTimer->setSingleShot(true);
-    connect(flushTimer, &QTimer::timeout, this, &ServerPanel::onFlushTick);
-    drawTimer = new QTimer(this);
-    drawTimer->setObjectName(QStringLiteral("logDraw"));
-    drawTimer->setSingleShot(true);
-    drawTimer->setInterval(0);
-    connect(drawTimer, &QTimer::timeout, this, &ServerPanel::onDrawTick);
-    forwardTimer = new QTimer(this);
-    forwardTimer->setObjectName(QStringLiteral("logForward"));
-    forwardTimer->setSingleShot(true);
-    connect(forwardTimer, &QTimer::timeout, this, &ServerPanel::emitForward);
-
     connect(startButton, &QPushButton::clicked, this, [this] { startServer(); });
     connect(stopButton, &QPushButton::clicked, this, [this] { stopServer(); });
-    connect(watchdog, &QTimer::timeout, this, &ServerPanel::onTimeoutCheck);
     connect(binaryEdit, &QLineEdit::textChanged, this, [this](const QString& text) { binaryPath = text; });
     connect(workDirEdit, &QLineEdit::textChanged, this, [this](const QString& text) { workingDir = text; });
     connect(binaryBrowse, &QPushButton::clicked, this, [this] {
@@ -231,13 +251,15 @@ ServerPanel::~ServerPanel()
 void ServerPanel::setBinaryPath(const QString& path)
 {
     binaryPath = path;
-    binaryEdit->setText(path);
+    if (binaryEdit)
+        binaryEdit->setText(path);
 }
 
 void ServerPanel::setWorkingDir(const QString& dir)
 {
     workingDir = dir;
-    workDirEdit->setText(dir);
+    if (workDirEdit)
+        workDirEdit->setText(dir);
 }
 
 void ServerPanel::setArgs(const QStringList& arguments)
@@ -252,6 +274,7 @@ void ServerPanel::setEnv(const QString& key, const QString& value)
 
 void ServerPanel::setRunning(bool on)
 {
+    ensureCard();
     running = on;
     startButton->setEnabled(!on);
     binaryEdit->setEnabled(!on);
@@ -268,6 +291,7 @@ void ServerPanel::setRunning(bool on)
 
 void ServerPanel::appendLog(const QString& text, const QString& color)
 {
+    ensureCard();
     QString body = text;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Line breaks stay inside the entry's block; anything that would start a
@@ -300,6 +324,7 @@ bool ServerPanel::queueDrawsAtOnce() const
 
 void ServerPanel::appendOutput(const QString& chunk)
 {
+    ensureCard();
     output.appendText(chunk, secondOfDay());
     flushOutput();
 }
@@ -312,6 +337,7 @@ void ServerPanel::scheduleFlush()
 
 void ServerPanel::flushOutput()
 {
+    ensureCard();
     flushTimer->stop();
     takeOutput();
     drawQueued(true);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 
 #include "OutputLineBuffer.h"
 
@@ -74,6 +75,16 @@ protected Q_SLOTS:
     void onProcessError(QProcess::ProcessError error);
 
 protected:
+    // A card whose widgets wait: the subclass builds them (buildCard and
+    // its own parts) through cardBuilder, which ensureCard runs when they
+    // are needed before.
+    enum class CardBuild { AtOnce, Later };
+    ServerPanel(const QString& name, const QString& accentColor, CardBuild when, QWidget* parent);
+    // The header, the paths box and the log, with the paths given so far.
+    void buildCard();
+    void ensureCard();
+    std::function<void()> cardBuilder;
+
     // Shared with ClientPanel: how long a stop waits before it kills, and
     // the colours of the log's own lines.
     static constexpr int kKillGraceMs = 5000;

@@ -2,6 +2,7 @@
 
 #include "AccountEditorWidget.h"
 #include "AccountPanel.h"
+#include "ClientPanel.h"
 #include "DemoWindowRelease.h"
 #include "DockerPanel.h"
 #include "EventListWidget.h"
@@ -251,6 +252,14 @@ private Q_SLOTS:
         QCOMPARE(accounts->findChildren<QWidget*>(), QList<QWidget*>{editor});
         QVERIFY(editor->findChildren<QWidget*>().isEmpty());
         QVERIFY(docker->findChildren<QWidget*>().isEmpty());
+        // The client page holds only its card, the card no widget yet; the
+        // window asks it whether the client runs.
+        QWidget* clientPage = window.page(ServerManager::pageForKey(QStringLiteral("client")));
+        auto* client = clientPage->findChild<ClientPanel*>();
+        QVERIFY(client);
+        QCOMPARE(clientPage->findChildren<QWidget*>(), QList<QWidget*>{client});
+        QVERIFY(client->findChildren<QWidget*>().isEmpty());
+        QVERIFY(!client->isRunning());
         // The accounts were read and said so in the log.
         const QString log = window.findChild<QPlainTextEdit*>(QStringLiteral("generalLog"))->toPlainText();
         QVERIFY2(log.contains(QStringLiteral("Contas: 6 contas")), qPrintable(log));
@@ -278,6 +287,15 @@ private Q_SLOTS:
         QCOMPARE(shown(accounts), shown(&accountsAtOnce));
         QVERIFY(accounts->findChild<QListWidget*>(QStringLiteral("accountList"))->count() == 6);
 
+        ClientPanel clientAtOnce;
+        clientAtOnce.setWinePath(ps->winePath());
+        clientAtOnce.setClientExe(ps->clientExe());
+        window.showPage(QStringLiteral("client"));
+        QCoreApplication::processEvents();
+        QVERIFY(!client->findChildren<QWidget*>().isEmpty());
+        QCOMPARE(shown(client), shown(&clientAtOnce));
+        QCOMPARE(client->logWidget()->toPlainText(), clientAtOnce.logWidget()->toPlainText());
+
         window.showPage(QStringLiteral("docker"));
         dockerAtOnce.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dockerAtOnce));
@@ -298,6 +316,7 @@ private Q_SLOTS:
             QTest::addRow("%s, accounts", name) << from << QStringLiteral("accounts") << 0;
             QTest::addRow("%s, account editor", name) << from << QStringLiteral("accounts") << 1;
             QTest::addRow("%s, docker", name) << from << QStringLiteral("docker") << -1;
+            QTest::addRow("%s, client", name) << from << QStringLiteral("client") << -1;
             QTest::addRow("%s, evolution", name) << from << QStringLiteral("evo") << -1;
             QTest::addRow("%s, runtime", name) << from << QStringLiteral("runtime") << -1;
         }

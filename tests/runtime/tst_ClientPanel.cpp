@@ -1,4 +1,5 @@
 #include "ClientPanel.h"
+#include "FirstShowBuilder.h"
 #include "TestFiles.h"
 #include "TestLog.h"
 #include "TestMain.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -362,6 +364,54 @@ private Q_SLOTS:
         QCOMPARE(panel.folder(), otherFolder);
         QCOMPARE(recorded(logPath, QStringLiteral("cwd")).last(), otherFolder);
         QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("offline (código 0)")), 2);
+    }
+
+    // In the main window the card waits for its first showing: the paths
+    // given before are in its fields once built, and a start before it is
+    // ever shown builds it and runs the client all the same.
+    void cardBuiltLateTakesWhatCameBefore_data()
+    {
+        QTest::addColumn<bool>("startFirst");
+        QTest::newRow("shown") << false;
+        QTest::newRow("started before shown") << true;
+    }
+
+    void cardBuiltLateTakesWhatCameBefore()
+    {
+        QFETCH(bool, startFirst);
+        const QString exe = makeClient(QStringLiteral("late"), QStringLiteral("QEL.exe"));
+        const QString wine = makeWine(QStringLiteral("wlate"));
+        const QString logPath = root.filePath(QStringLiteral("wine-late-%1.log").arg(QTest::currentDataTag()));
+
+        std::optional<FirstShowBuilder::Deferral> deferral;
+        deferral.emplace();
+        ProbeClient panel;
+        deferral.reset();
+        QVERIFY(panel.findChildren<QWidget*>().isEmpty());
+        QSignalSpy status(&panel, &ServerPanel::statusChanged);
+        prepare(panel, wine, exe, logPath);
+        QVERIFY(panel.findChildren<QWidget*>().isEmpty());
+        QVERIFY(!panel.isRunning());
+        QCOMPARE(panel.program(), exe);
+        QCOMPARE(panel.folder(), QFileInfo(exe).absolutePath());
+
+        if (startFirst) {
+            panel.startServer();
+            QVERIFY(status.size() >= 1);
+            QCOMPARE(status.at(0).at(1).toBool(), true);
+            QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, kLongWait);
+            QCOMPARE(TestLog::countContaining(panel.logWidget(), QStringLiteral("offline (código 0)")), 1);
+            QCOMPARE(panel.exeField()->text(), exe);
+        } else {
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QCOMPARE(panel.exeField()->text(), exe);
+            QCOMPARE(panel.folderField()->text(), QFileInfo(exe).absolutePath());
+            QCOMPARE(panel.wineField()->text(), wine);
+            QVERIFY(panel.logWidget()->toPlainText().isEmpty());
+        }
+        QCOMPARE(panel.wineField()->text(), wine);
+        QCOMPARE(panel.findChildren<QGroupBox*>().size(), 1);
     }
 
     void storedPathsPushedIn()
