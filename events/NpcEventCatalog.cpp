@@ -17,51 +17,26 @@ namespace {
 
 const QLatin1String kLiveName("NPCEvento.txt");
 
-// The file as text, line by line, as the event model reads it: LF, CR LF or
-// a lone CR end a line; each line is UTF-8, or Latin-1 when it is not valid
-// UTF-8; a byte-order mark is dropped. False when it cannot be read.
-bool readLines(const QString& path, QStringList* lines)
+// The file's bytes as text, line by line, as the event model reads them: LF,
+// CR LF or a lone CR end a line; each line is UTF-8, or Latin-1 when it is
+// not valid UTF-8; a byte-order mark is dropped.
+QStringList linesOf(const QByteArray& bytes)
 {
-    QByteArray bytes;
-    if (!SafeFile::read(path, &bytes))
-        return false;
-    lines->clear();
+    QStringList lines;
     if (TextLines::hasWideByteOrderMark(bytes)) {
         const QString text = TextLines::decode(bytes);
         for (const QStringView line : TextLines::split(QStringView(text)))
-            lines->append(line.toString());
-        return true;
+            lines.append(line.toString());
+        return lines;
     }
     for (const QByteArrayView line : TextLines::split(TextLines::withoutUtf8Mark(bytes)))
-        lines->append(SkillText::decodeLine(line.toByteArray()));
-    return true;
+        lines.append(SkillText::decodeLine(line.toByteArray()));
+    return lines;
 }
 
-bool isLiveName(const QString& name)
+// Block headers: '#' lines whose rest is not empty and does not begin with '='.
+int blocksIn(const QStringList& lines)
 {
-    return name.compare(kLiveName, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
-QString NpcEventCatalog::displayNameFromFileName(const QString& fileName)
-{
-    if (isLiveName(fileName))
-        return QString();
-    static const QRegularExpression templateName(QStringLiteral("^NPCEvento_(.+)\\.txt$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = templateName.match(fileName);
-    if (m.hasMatch())
-        return m.captured(1).replace(QLatin1Char('_'), QLatin1Char(' '));
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? fileName : fileName.left(dot);
-}
-
-int NpcEventCatalog::countBlocks(const QString& path)
-{
-    QStringList lines;
-    if (!readLines(path, &lines))
-        return 0;
     int count = 0;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -74,11 +49,8 @@ int NpcEventCatalog::countBlocks(const QString& path)
     return count;
 }
 
-QString NpcEventCatalog::readDescription(const QString& path)
+QString descriptionIn(const QStringList& lines)
 {
-    QStringList lines;
-    if (!readLines(path, &lines))
-        return QString();
     static const QRegularExpression leadingRun(QStringLiteral("^=+\\s*"));
     static const QRegularExpression trailingRun(QStringLiteral("\\s*=+$"));
     for (const QString& raw : lines) {
@@ -104,12 +76,63 @@ QString NpcEventCatalog::readDescription(const QString& path)
     return QString();
 }
 
-QByteArray NpcEventCatalog::fileDigest(const QString& path)
+// What a scan shows of one file, from a single read of it: nothing but
+// read == false when it cannot be read.
+struct FileFacts
 {
+    bool read = false;
+    QByteArray digest;
+    int blockCount = 0;
+    QString description;
+};
+
+FileFacts factsOf(const QString& path)
+{
+    FileFacts facts;
     QByteArray bytes;
     if (!SafeFile::read(path, &bytes))
-        return QByteArray();
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+        return facts;
+    facts.read = true;
+    facts.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    const QStringList lines = linesOf(bytes);
+    facts.blockCount = blocksIn(lines);
+    facts.description = descriptionIn(lines);
+    return facts;
+}
+
+bool isLiveName(const QString& name)
+{
+    return name.compare(kLiveName, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString NpcEventCatalog::displayNameFromFileName(const QString& fileName)
+{
+    if (isLiveName(fileName))
+        return QString();
+    static const QRegularExpression templateName(QStringLiteral("^NPCEvento_(.+)\\.txt$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = templateName.match(fileName);
+    if (m.hasMatch())
+        return m.captured(1).replace(QLatin1Char('_'), QLatin1Char(' '));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+int NpcEventCatalog::countBlocks(const QString& path)
+{
+    return factsOf(path).blockCount;
+}
+
+QString NpcEventCatalog::readDescription(const QString& path)
+{
+    return factsOf(path).description;
+}
+
+QByteArray NpcEventCatalog::fileDigest(const QString& path)
+{
+    return factsOf(path).digest;
 }
 
 void NpcEventCatalog::scan(const QString& folder)
@@ -123,14 +146,15 @@ void NpcEventCatalog::scan(const QString& folder)
     }
     activePath = dir.absoluteFilePath(kLiveName);
 
-    // Each file is hashed once per scan.
-    QHash<QString, QByteArray> digests;
-    auto digestOf = [&](const QString& path) {
-        auto it = digests.constFind(path);
-        if (it == digests.constEnd())
-            it = digests.insert(path, fileDigest(path));
+    // Each file is read once per scan, for its digest, blocks and description.
+    QHash<QString, FileFacts> facts;
+    auto factsFor = [&](const QString& path) -> const FileFacts& {
+        auto it = facts.constFind(path);
+        if (it == facts.constEnd())
+            it = facts.insert(path, factsOf(path));
         return *it;
     };
+    auto digestOf = [&](const QString& path) { return factsFor(path).digest; };
     const QByteArray liveDigest = QFileInfo::exists(activePath) ? digestOf(activePath) : QByteArray();
 
     QStringList names = dir.entryList({QStringLiteral("NPCEvento*.txt")}, QDir::Files);
@@ -145,10 +169,11 @@ void NpcEventCatalog::scan(const QString& folder)
         e.fileName = name;
         e.path = dir.absoluteFilePath(name);
         e.isActiveFile = isLiveName(name);
-        e.blockCount = countBlocks(e.path);
+        const FileFacts& file = factsFor(e.path);
+        e.blockCount = file.blockCount;
         e.minLevel = kFirstLevel;
         e.maxLevel = e.blockCount < 1 ? kFirstLevel : qMin(kFirstLevel - 1 + e.blockCount, kLastLevel);
-        e.description = readDescription(e.path);
+        e.description = file.description;
         e.displayName = displayNameFromFileName(name);
         if (e.displayName.isEmpty()) {
             if (e.description.isEmpty()) {
