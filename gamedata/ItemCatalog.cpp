@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
@@ -110,17 +111,35 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
 
     nameLookup.clear();
     spellings.clear();
+    loadSpellings.clear();
     for (auto it = registry.byName.constBegin(); it != registry.byName.constEnd(); ++it)
         nameLookup.insert(it.key(), it.value());
 
     auto parseLines = [](ItemCatalog* into, QStringView text) {
-        // About one item per line: the list grows once, not step by step.
-        into->items.reserve(into->items.size() + text.count(QLatin1Char('\n')) + 1);
         for (const QStringView raw : TextLines::split(text)) {
             const QStringView line = raw.trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             into->parseLine(line);
+        }
+    };
+    // UTF-8 bytes are decoded a few thousand lines at a time, each piece cut
+    // just after a line feed, into one buffer used again and again: a piece
+    // decodes as it does within the whole, and the whole list is never held
+    // decoded.
+    auto parseUtf8 = [parseLines](ItemCatalog* into, QByteArrayView bytes, QStringDecoder* decoder) {
+        constexpr qsizetype kPiece = 64 * 1024;
+        // About one item per line: the list grows once, not step by step.
+        into->items.reserve(into->items.size() + qsizetype(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+        QString buffer;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype feed = at + kPiece < bytes.size() ? bytes.indexOf('\n', at + kPiece) : -1;
+            const qsizetype end = feed < 0 ? bytes.size() : feed + 1;
+            const QByteArrayView piece = bytes.sliced(at, end - at);
+            buffer.resize(decoder->requiredSpace(piece.size()));
+            const QChar* const decodedEnd = decoder->appendToBuffer(buffer.data(), piece);
+            parseLines(into, QStringView(buffer.constData(), decodedEnd - buffer.constData()));
+            at = end;
         }
     };
     // A long UTF-8 list is cut, just after a line feed, into parts decoded
@@ -133,9 +152,12 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
                                 ? 1
                                 : qBound(qsizetype(1), csv.size() / kBytesPerParallelRun,
                                          qsizetype(qBound(1, QThread::idealThreadCount(), kMaxParallelRuns)));
-    if (parts <= 1) {
+    if (parts <= 1 && TextLines::hasWideByteOrderMark(csv)) {
         const QString text = TextLines::decode(csv);
         parseLines(this, QStringView(text));
+    } else if (parts <= 1) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        parseUtf8(this, QByteArrayView(csv), &decoder);
     } else {
         std::vector<qsizetype> bounds {0};
         for (qsizetype p = 1; p < parts; ++p) {
@@ -150,20 +172,19 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
             run.registry = registry;
             run.nameLookup = nameLookup;
             const QByteArrayView bytes = QByteArrayView(csv).sliced(bounds[size_t(p)], bounds[size_t(p + 1)] - bounds[size_t(p)]);
-            pending.push_back(std::async(std::launch::async, [&run, bytes, parseLines] {
+            pending.push_back(std::async(std::launch::async, [&run, bytes, parseUtf8] {
                 // The items of a part take several times its bytes, in small
                 // pieces: room for them first (see WorkerHeap).
                 WorkerHeap::reserve(size_t(bytes.size()) * kHeapPerByte);
                 // A byte order mark past the start of the file is a character.
                 QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-                const QString text = decoder.decode(bytes);
-                parseLines(&run, QStringView(text));
+                parseUtf8(&run, bytes, &decoder);
             }));
         }
         {
             WorkerHeap::reserve(size_t(bounds[1]) * kHeapPerByte);
-            const QString text = TextLines::decode(csv.first(bounds[1]));
-            parseLines(this, QStringView(text));
+            QStringDecoder decoder(QStringConverter::Utf8);
+            parseUtf8(this, QByteArrayView(csv).first(bounds[1]), &decoder);
         }
         qsizetype total = items.size();
         for (size_t p = 0; p < pending.size(); ++p) {
@@ -177,6 +198,7 @@ bool ItemCatalog::parseFiles(const ItemCatalogFiles& files)
 
     nameLookup.clear();
     spellings.clear();
+    loadSpellings.clear();
     // The id table comes with the parse; the text index is built by the
     // first search, so a catalogue nobody searches costs nothing more.
     lookupTable();
@@ -249,13 +271,20 @@ bool ItemCatalog::parseLine(QStringView line)
         item.effects.reserve(int(qMin<qsizetype>(pairCount, kMaxEffects)));
     for (qsizetype t = kFirstEffectToken; t + 1 < tokens.size() && item.effects.size() < kMaxEffects; t += 2) {
         const QStringView name = tokens.at(t);
-        const int index = effectIndex(name);
-        if (index < 0)
-            continue;
         ItemEffectSlot slot;
-        slot.index = index;
+        if (!nameLookup.isEmpty()) {
+            const EffectSpelling& known = spellingWhileLoading(name);
+            if (known.index < 0)
+                continue;
+            slot.index = known.index;
+            slot.name = known.shared;
+        } else {
+            slot.index = effectIndex(name);
+            if (slot.index < 0)
+                continue;
+            slot.name = sharedSpelling(name);
+        }
         slot.value = toInt32(tokens.at(t + 1));
-        slot.name = sharedSpelling(name);
         item.effects.append(slot);
     }
 
@@ -273,6 +302,19 @@ QString ItemCatalog::sharedSpelling(QStringView name)
     const QString owned = name.toString();
     spellings.insert(owned, owned);
     return owned;
+}
+
+const ItemCatalog::EffectSpelling& ItemCatalog::spellingWhileLoading(QStringView name)
+{
+    const QString probe = QString::fromRawData(name.data(), name.size());
+    auto it = loadSpellings.constFind(probe);
+    if (it == loadSpellings.constEnd()) {
+        EffectSpelling known;
+        known.index = effectIndex(name);
+        known.shared = name.toString();
+        it = loadSpellings.insert(known.shared, known);
+    }
+    return it.value();
 }
 
 int ItemCatalog::effectIndex(QStringView name) const
@@ -301,11 +343,10 @@ const QHash<int, int>& ItemCatalog::lookupTable() const
     if (idTableCount != items.size()) {
         idTable.clear();
         idTable.reserve(items.size());
-        // The first item of an id wins, as in the file.
-        for (int i = 0; i < items.size(); ++i) {
-            if (!idTable.contains(items.at(i).id))
-                idTable.insert(items.at(i).id, i);
-        }
+        // The first item of an id wins, as in the file: from the last item
+        // back, each one takes its id over from any later one.
+        for (qsizetype i = items.size() - 1; i >= 0; --i)
+            idTable.insert(items.at(i).id, int(i));
         idTableCount = items.size();
     }
     return idTable;

@@ -56,12 +56,23 @@ private:
     const QHash<int, int>& lookupTable() const;
     int effectIndex(QStringView name) const;
     QString sharedSpelling(QStringView name);
+    // An effect token while a load runs: its index (-1 for no effect) and,
+    // for an effect, the spelling equal tokens share; one lookup per token.
+    struct EffectSpelling
+    {
+        int index = -1;
+        QString shared;
+    };
+    const EffectSpelling& spellingWhileLoading(QStringView name);
 
     // Upper-case effect names to index while a load runs (a hashed copy of
     // registry.byName); empty otherwise, when lookups go to the registry.
     QHash<QString, int> nameLookup;
     // EF_ spellings seen so far, so equal names share one string.
     QHash<QString, QString> spellings;
+    // The same while a load runs, with each spelling's effect index (the
+    // registry does not change meanwhile).
+    QHash<QString, EffectSpelling> loadSpellings;
     // List index of the first item of each id, built with the parse (and
     // again when items were added or removed since).
     mutable QHash<int, int> idTable;

@@ -194,6 +194,24 @@ private Q_SLOTS:
         QCOMPARE(gotNames, names);
         QCOMPARE(gotIdx, indices);
         QCOMPARE(gotVal, values);
+
+        // A load reads the line the same way, the same token twice too.
+        const QString line = QStringLiteral("10,Anel,1.0,1,0,0,64,0,0") + tail;
+        ItemCatalog loaded;
+        QVERIFY(loaded.load(writeCsv((line + QLatin1Char('\n') + line + QLatin1Char('\n')).toUtf8()), headerPath));
+        QCOMPARE(loaded.items.size(), 2);
+        for (const GameItem& read : loaded.items) {
+            QStringList readNames;
+            QList<int> readIdx, readVal;
+            for (const ItemEffectSlot& s : read.effects) {
+                readNames << s.name;
+                readIdx << s.index;
+                readVal << s.value;
+            }
+            QCOMPARE(readNames, names);
+            QCOMPARE(readIdx, indices);
+            QCOMPARE(readVal, values);
+        }
     }
 
     void loadSkipsCommentsAndBadLines()
