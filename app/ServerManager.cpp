@@ -346,7 +346,7 @@ QWidget* ServerManager::buildClientPage(QWidget* parking)
         clientContentLayout->addWidget(card);
         clientContentLayout->addStretch(1);
     };
-    auto* pageOnFirstShow = new FirstShowBuilder(clientPage, build, FirstShowBuilder::Trigger::ShownLaidOut);
+    auto* pageOnFirstShow = new FirstShowBuilder(clientPage, build, FirstShowBuilder::Order::LayOutThenShow);
     pageOnFirstShow->buildUnlessDeferred();
     return clientPage;
 }

@@ -26,11 +26,11 @@ void FirstShowBuilder::buildUnlessDeferred()
         ensureBuilt();
 }
 
-FirstShowBuilder::FirstShowBuilder(QWidget* widget, std::function<void()> build, Trigger trigger)
+FirstShowBuilder::FirstShowBuilder(QWidget* widget, std::function<void()> build, Order order)
     : QObject(widget)
     , widget(widget)
     , build(std::move(build))
-    , trigger(trigger)
+    , order(order)
 {
     widget->installEventFilter(this);
 }
@@ -45,7 +45,7 @@ void FirstShowBuilder::ensureBuilt()
     if (!widget->isVisible())
         return;
     const QList<QWidget*> children = widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    if (trigger != Trigger::ShownLaidOut) {
+    if (order != Order::LayOutThenShow) {
         // Children made while the widget is already visible start hidden;
         // the ones the build did not hide on purpose are shown with it.
         for (QWidget* child : children) {
@@ -83,8 +83,7 @@ void FirstShowBuilder::ensureBuilt()
 
 bool FirstShowBuilder::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type wanted = trigger == Trigger::Polished ? QEvent::Polish : QEvent::Show;
-    if (watched == widget && event->type() == wanted)
+    if (watched == widget && event->type() == QEvent::Show)
         ensureBuilt();
     return QObject::eventFilter(watched, event);
 }

@@ -28,19 +28,15 @@ public:
         Deferral& operator=(const Deferral&) = delete;
     };
 
-    // When the build runs by itself, and how children it makes in a widget
-    // already visible are put on screen:
-    // - Shown: on the first show; they are shown, then laid out.
-    // - ShownLaidOut: on the first show; they are styled and laid out before
-    //   they are shown, in the order the widget's showing takes children
-    //   made before it (what a child does when shown sees its place).
-    // - Polished: when the widget is first styled, which its first showing
-    //   does before it lays it out and shows its children, so the contents
-    //   are styled, laid out and shown with it as contents made before; a
-    //   widget styled earlier (by a question about its size) builds then.
-    enum class Trigger { Shown, ShownLaidOut, Polished };
+    // How children the build makes in a widget already visible (its first
+    // show) are put on screen:
+    // - ShowThenLayOut: they are shown, then laid out.
+    // - LayOutThenShow: they are styled and laid out before they are shown,
+    //   in the order the widget's showing takes children made before it, so
+    //   what a child does when shown sees its place and size.
+    enum class Order { ShowThenLayOut, LayOutThenShow };
 
-    FirstShowBuilder(QWidget* widget, std::function<void()> build, Trigger trigger = Trigger::Shown);
+    FirstShowBuilder(QWidget* widget, std::function<void()> build, Order order = Order::ShowThenLayOut);
 
     // Builds now, unless a Deferral lives.
     void buildUnlessDeferred();
@@ -55,6 +51,6 @@ protected:
 private:
     QWidget* widget;
     std::function<void()> build;
-    Trigger trigger;
+    Order order;
     bool built = false;
 };

@@ -15,7 +15,7 @@ EvolutionMapWidget::EvolutionMapWidget(QWidget* parent)
 {
     // Built at once, or, in the main window, when first shown: laid out
     // before the help text is shown, which keeps its start in sight.
-    firstShow = new FirstShowBuilder(this, [this] { setupUi(); }, FirstShowBuilder::Trigger::ShownLaidOut);
+    firstShow = new FirstShowBuilder(this, [this] { setupUi(); }, FirstShowBuilder::Order::LayOutThenShow);
     firstShow->buildUnlessDeferred();
 }
 

@@ -210,22 +210,18 @@ void GameToolsPanel::setupUi()
     setNavIndex(0);
 
     // Sections made in the main window build their widgets when first
-    // shown. The hub's first showing first styles it (and all it holds), then
-    // lays it out: just before, the sections that set its size are built
-    // too (the drop page is the widest, the missions page needs the most
-    // height, the runtime page asks for the most), so they are styled and
-    // laid out with the hub, and the window looks as it does with every
-    // section built from the start. The others wait for their own showing.
-    hubOnFirstShow = new FirstShowBuilder(
-        this,
-        [this] {
-            for (QWidget* section : {static_cast<QWidget*>(missionsPage), static_cast<QWidget*>(dropPage),
-                                     static_cast<QWidget*>(serverEventsPage)}) {
-                if (auto* builder = section->findChild<FirstShowBuilder*>(QString(), Qt::FindDirectChildrenOnly))
-                    builder->ensureBuilt();
-            }
-        },
-        FirstShowBuilder::Trigger::Polished);
+    // shown. When the hub is first shown, before it is laid out, the
+    // sections that set its size are built too (the drop page is the widest,
+    // the missions page needs the most height, the runtime page asks for the
+    // most), so the window looks as it does with every section built from
+    // the start. The others wait for their own first showing.
+    hubOnFirstShow = new FirstShowBuilder(this, [this] {
+        for (QWidget* section : {stack->currentWidget(), static_cast<QWidget*>(missionsPage),
+                                 static_cast<QWidget*>(dropPage), static_cast<QWidget*>(serverEventsPage)}) {
+            if (auto* builder = section->findChild<FirstShowBuilder*>(QString(), Qt::FindDirectChildrenOnly))
+                builder->ensureBuilt();
+        }
+    });
 }
 
 bool GameToolsPanel::reload()

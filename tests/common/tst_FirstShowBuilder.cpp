@@ -3,7 +3,27 @@
 #include "FirstShowBuilder.h"
 
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+namespace {
+
+// Notes its size when it is shown.
+class SizeAtShow : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize atShow;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        atShow = size();
+        QLabel::showEvent(event);
+    }
+};
+
+} // namespace
 
 class tst_FirstShowBuilder : public QObject
 {
@@ -57,6 +77,40 @@ private Q_SLOTS:
         page.show();
         QCOMPARE(builds, 1);
         QVERIFY(child->isVisible());
+    }
+
+    // Built at the first show with the layout first, the children are at
+    // their places when they are shown, as children made before the showing
+    // are; shown first, they get their show at the size of a fresh widget.
+    void layOutThenShowPlacesChildrenBeforeTheirShow_data()
+    {
+        QTest::addColumn<bool>("layOutFirst");
+        QTest::newRow("lay out, then show") << true;
+        QTest::newRow("show, then lay out") << false;
+    }
+
+    void layOutThenShowPlacesChildrenBeforeTheirShow()
+    {
+        QFETCH(bool, layOutFirst);
+        QWidget page;
+        page.resize(400, 300);
+        SizeAtShow* child = nullptr;
+        new FirstShowBuilder(
+            &page,
+            [&] {
+                auto* layout = new QVBoxLayout(&page);
+                layout->setContentsMargins(0, 0, 0, 0);
+                child = new SizeAtShow(QStringLiteral("a"), &page);
+                layout->addWidget(child);
+            },
+            layOutFirst ? FirstShowBuilder::Order::LayOutThenShow : FirstShowBuilder::Order::ShowThenLayOut);
+        page.show();
+        QVERIFY(child && child->isVisible());
+        QCOMPARE(child->size(), page.size());
+        if (layOutFirst)
+            QCOMPARE(child->atShow, page.size());
+        else
+            QVERIFY(child->atShow != page.size());
     }
 };
 
