@@ -199,9 +199,12 @@ void ServerPanel::buildCard()
     // It scrolls by whole lines and counts the document's margin against
     // the height: without one, it shows as many lines as a rich text view.
     logView->document()->setDocumentMargin(0);
-    QFont mono(QStringLiteral("SF Mono, Menlo, Monospace"));
-    mono.setPointSize(10);
-    logView->setFont(mono);
+    // The log's sheet names its monospace families; the panel gives only the
+    // size. (A family set here would be looked up, fallbacks and all, only to
+    // be replaced by the sheet's before anything is drawn.)
+    QFont logFont = logView->font();
+    logFont.setPointSize(10);
+    logView->setFont(logFont);
     logView->setStyleSheet(QelTheme::logViewStyle());
     logView->setMinimumHeight(100);
     logView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -737,6 +737,21 @@ private Q_SLOTS:
         QVERIFY(doc->blockCount() <= 8000);
     }
 
+    // The log draws in the monospace families its sheet names, at 10 points,
+    // and its document lays out lines in that font.
+    void logFontIsTheSheetsMonospace()
+    {
+        ServerPanel panel(QStringLiteral("DataServer (dbsrv)"), QStringLiteral("#4a90d9"));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QFont font = panel.logWidget()->font();
+        QCOMPARE(font.families(), (QStringList{QStringLiteral("JetBrains Mono"), QStringLiteral("SF Mono"),
+                                               QStringLiteral("Consolas"), QStringLiteral("monospace")}));
+        QCOMPARE(font.pointSize(), 10);
+        QCOMPARE(panel.logWidget()->document()->defaultFont().families(), font.families());
+        QCOMPARE(panel.logWidget()->document()->defaultFont().pointSize(), 10);
+    }
+
     // Fault: at its limit the log cut its oldest lines in a way that passed
     // over every line it held, so with long lines each new one held the
     // window for tens of milliseconds (a flood froze it in steps).
