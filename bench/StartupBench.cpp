@@ -9,9 +9,12 @@
 // own and starts in the release folder, so qel_manager detects the release as
 // on a first start. One warm-up launch of each is not counted; then the
 // programs take turns and the medians of the runs are printed with their
-// ratios. Then qel_manager is launched again and clicks its way through every
-// page and every section of the events hub, and the first visit of each
-// (click to the end of the next paint) is printed as a median and worst.
+// ratios. The launches of all the releases take turns as well, so the
+// growth from one release to the next is measured under the same load.
+// Then qel_manager is launched again in each release and clicks its way
+// through every page and every section of the events hub, and the first
+// visit of each (click to the end of the next paint) is printed as a median
+// and worst.
 //
 // Build without sanitizers, then run from anywhere:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BUILD_TESTS=OFF
@@ -212,29 +215,45 @@ int main(int argc, char** argv)
         }
     }
 
-    QList<SizeResult> results;
+    // Every release with its three programs. The launches of all of them take
+    // turns, release by release and program by program, so that a machine
+    // that gets slower or faster during the run weighs on every figure alike
+    // and the figures of the releases compare with each other.
+    struct SizeRun
+    {
+        QString name;
+        QString dir;
+        std::vector<Target> targets;
+    };
+    std::vector<SizeRun> sizes;
     for (const auto& [sizeName, releaseDir] : releases) {
         // Absolute paths: each program starts in the release folder.
-        Target targets[] = {
-            {QStringLiteral("qel_manager"), QFileInfo(parser.value(managerOption)).absoluteFilePath(), {}, {}},
-            {QStringLiteral("text window"), QFileInfo(parser.value(textOption)).absoluteFilePath(), {}, {}},
-            {QStringLiteral("bare window"), QFileInfo(parser.value(bareOption)).absoluteFilePath(), {}, {}}};
-        constexpr int kTargets = 3;
+        sizes.push_back({sizeName, releaseDir,
+                         {{QStringLiteral("qel_manager"), QFileInfo(parser.value(managerOption)).absoluteFilePath(), {}, {}},
+                          {QStringLiteral("text window"), QFileInfo(parser.value(textOption)).absoluteFilePath(), {}, {}},
+                          {QStringLiteral("bare window"), QFileInfo(parser.value(bareOption)).absoluteFilePath(), {}, {}}}});
+    }
+    const int sizeCount = int(sizes.size());
+    constexpr int kTargets = 3;
 
-        QString error;
-        Launch launch;
-        for (const Target& t : targets) {
-            if (!launchOnce(t.program, releaseDir, pluginDir, {}, &launch, &error)) {
+    QString error;
+    for (const SizeRun& size : sizes) {
+        for (const Target& t : size.targets) {
+            Launch launch;
+            if (!launchOnce(t.program, size.dir, pluginDir, {}, &launch, &error)) {
                 err << "warm-up failed: " << error << '\n';
                 return 1;
             }
         }
-        for (int i = 0; i < runs; ++i) {
-            // Rotate the order so that no program always runs in the same place.
+    }
+    for (int i = 0; i < runs; ++i) {
+        // Rotate the orders so that no launch always runs in the same place.
+        for (int j = 0; j < sizeCount; ++j) {
+            SizeRun& size = sizes[size_t((i + j) % sizeCount)];
             for (int k = 0; k < kTargets; ++k) {
-                Target& t = targets[(i + k) % kTargets];
+                Target& t = size.targets[size_t((i + k) % kTargets)];
                 Launch one;
-                if (!launchOnce(t.program, releaseDir, pluginDir, {}, &one, &error)) {
+                if (!launchOnce(t.program, size.dir, pluginDir, {}, &one, &error)) {
                     err << "run " << (i + 1) << " failed: " << error << '\n';
                     return 1;
                 }
@@ -242,10 +261,13 @@ int main(int argc, char** argv)
                 t.beginsMs.push_back(one.beganMs);
             }
         }
+    }
 
-        out << "Launch to first painted window, offscreen, " << runs << " runs each, " << sizeName << " release "
-            << releaseDir << '\n';
-        for (const Target& t : targets) {
+    QList<SizeResult> results;
+    for (const SizeRun& size : sizes) {
+        out << "Launch to first painted window, offscreen, " << runs << " runs each, " << size.name << " release "
+            << size.dir << '\n';
+        for (const Target& t : size.targets) {
             const auto [lo, hi] = std::minmax_element(t.runsMs.begin(), t.runsMs.end());
             out << QStringLiteral("  %1  median %2 ms  (min %3, max %4; first paint began at %5 ms)\n")
                        .arg(t.label, -12)
@@ -254,45 +276,48 @@ int main(int argc, char** argv)
                        .arg(*hi, 0, 'f', 1)
                        .arg(median(t.beginsMs), 0, 'f', 1);
         }
-        const double manager = median(targets[0].runsMs);
-        const double text = median(targets[1].runsMs);
-        const double bare = median(targets[2].runsMs);
+        const double manager = median(size.targets[0].runsMs);
+        const double text = median(size.targets[1].runsMs);
+        const double bare = median(size.targets[2].runsMs);
         out << QStringLiteral("  ratio        %1 to the text window, %2 to the bare window\n")
                    .arg(text > 0 ? manager / text : 0.0, 0, 'f', 2)
                    .arg(bare > 0 ? manager / bare : 0.0, 0, 'f', 2);
-        results.append({sizeName, manager, text});
+        results.append({size.name, manager, text});
+    }
 
-        if (parser.isSet(noVisitsOption))
-            continue;
+    if (!parser.isSet(noVisitsOption)) {
         QStringList clicks;
         for (const char* v : kVisits)
             clicks << QString::fromUtf8(v);
-        std::vector<std::vector<double>> visits(kVisitCount);
-        for (int i = 0; i < runs; ++i) {
-            Launch one;
-            if (!launchOnce(targets[0].program, releaseDir, pluginDir, clicks, &one, &error)) {
-                err << "visit run " << (i + 1) << " failed: " << error << '\n';
-                return 1;
+        for (const SizeRun& size : sizes) {
+            std::vector<std::vector<double>> visits(kVisitCount);
+            for (int i = 0; i < runs; ++i) {
+                Launch one;
+                if (!launchOnce(size.targets[0].program, size.dir, pluginDir, clicks, &one, &error)) {
+                    err << "visit run " << (i + 1) << " failed: " << error << '\n';
+                    return 1;
+                }
+                for (int v = 0; v < kVisitCount && v < int(one.visitsMs.size()); ++v)
+                    visits[size_t(v)].push_back(one.visitsMs[size_t(v)]);
             }
-            for (int v = 0; v < kVisitCount && v < int(one.visitsMs.size()); ++v)
-                visits[size_t(v)].push_back(one.visitsMs[size_t(v)]);
-        }
-        out << "  first visit of each page (click to the end of the next paint), " << runs << " runs:\n";
-        double worstMedian = 0;
-        for (int v = 0; v < kVisitCount; ++v) {
-            const std::vector<double>& ms = visits[size_t(v)];
-            if (ms.empty() || *std::min_element(ms.begin(), ms.end()) < 0) {
-                out << QStringLiteral("    %1  button not found\n").arg(QString::fromUtf8(kVisits[v]), -14);
-                continue;
+            out << "First visit of each page (click to the end of the next paint), " << runs << " runs, " << size.name
+                << " release:\n";
+            double worstMedian = 0;
+            for (int v = 0; v < kVisitCount; ++v) {
+                const std::vector<double>& ms = visits[size_t(v)];
+                if (ms.empty() || *std::min_element(ms.begin(), ms.end()) < 0) {
+                    out << QStringLiteral("    %1  button not found\n").arg(QString::fromUtf8(kVisits[v]), -14);
+                    continue;
+                }
+                const double m = median(ms);
+                worstMedian = std::max(worstMedian, m);
+                out << QStringLiteral("    %1  median %2 ms  (max %3)\n")
+                           .arg(QString::fromUtf8(kVisits[v]), -14)
+                           .arg(m, 6, 'f', 1)
+                           .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 1);
             }
-            const double m = median(ms);
-            worstMedian = std::max(worstMedian, m);
-            out << QStringLiteral("    %1  median %2 ms  (max %3)\n")
-                       .arg(QString::fromUtf8(kVisits[v]), -14)
-                       .arg(m, 6, 'f', 1)
-                       .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 1);
+            out << QStringLiteral("    slowest page: median %1 ms\n").arg(worstMedian, 0, 'f', 1);
         }
-        out << QStringLiteral("    slowest page: median %1 ms\n").arg(worstMedian, 0, 'f', 1);
     }
 
     // Growth of the start-up from one size of release to the next.
@@ -300,11 +325,12 @@ int main(int argc, char** argv)
         const SizeResult& a = results.at(i - 1);
         const SizeResult& b = results.at(i);
         if (a.manager > 0)
-            out << QStringLiteral("Growth %1 -> %2: %3 % (%4 -> %5 ms)\n")
+            out << QStringLiteral("Growth %1 -> %2: %3 % (%4 -> %5 ms), %6 x\n")
                        .arg(a.name, b.name)
                        .arg((b.manager / a.manager - 1.0) * 100.0, 0, 'f', 1)
                        .arg(a.manager, 0, 'f', 1)
-                       .arg(b.manager, 0, 'f', 1);
+                       .arg(b.manager, 0, 'f', 1)
+                       .arg(b.manager / a.manager, 0, 'f', 2);
     }
     return 0;
 }

@@ -31,6 +31,25 @@ QString pairs(const QString& prefix, int from, int to)
     return s;
 }
 
+// An item's effects, field by field.
+struct EffectFields
+{
+    QStringList names;
+    QList<int> indices;
+    QList<int> values;
+};
+
+EffectFields effectFields(const GameItem& item)
+{
+    EffectFields fields;
+    for (const ItemEffectSlot& s : item.effects) {
+        fields.names << s.name;
+        fields.indices << s.index;
+        fields.values << s.value;
+    }
+    return fields;
+}
+
 } // namespace
 
 class tst_ItemCatalog : public QObject
@@ -183,17 +202,10 @@ private Q_SLOTS:
         ItemCatalog c;
         QVERIFY(c.registry.loadFromHeader(headerPath));
         QVERIFY(c.parseLine(QStringLiteral("10,Anel,1.0,1,0,0,64,0,0") + tail));
-        const GameItem& item = c.items.first();
-        QStringList gotNames;
-        QList<int> gotIdx, gotVal;
-        for (const ItemEffectSlot& s : item.effects) {
-            gotNames << s.name;
-            gotIdx << s.index;
-            gotVal << s.value;
-        }
-        QCOMPARE(gotNames, names);
-        QCOMPARE(gotIdx, indices);
-        QCOMPARE(gotVal, values);
+        const EffectFields got = effectFields(c.items.first());
+        QCOMPARE(got.names, names);
+        QCOMPARE(got.indices, indices);
+        QCOMPARE(got.values, values);
 
         // A load reads the line the same way, the same token twice too.
         const QString line = QStringLiteral("10,Anel,1.0,1,0,0,64,0,0") + tail;
@@ -201,16 +213,10 @@ private Q_SLOTS:
         QVERIFY(loaded.load(writeCsv((line + QLatin1Char('\n') + line + QLatin1Char('\n')).toUtf8()), headerPath));
         QCOMPARE(loaded.items.size(), 2);
         for (const GameItem& read : loaded.items) {
-            QStringList readNames;
-            QList<int> readIdx, readVal;
-            for (const ItemEffectSlot& s : read.effects) {
-                readNames << s.name;
-                readIdx << s.index;
-                readVal << s.value;
-            }
-            QCOMPARE(readNames, names);
-            QCOMPARE(readIdx, indices);
-            QCOMPARE(readVal, values);
+            const EffectFields fields = effectFields(read);
+            QCOMPARE(fields.names, names);
+            QCOMPARE(fields.indices, indices);
+            QCOMPARE(fields.values, values);
         }
     }
 
