@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 static void setError(QString* error, const QString& text)
 {
     if (error)
@@ -81,4 +87,31 @@ bool SafeFile::copy(const QString& source, const QString& target, QString* error
     if (!read(source, &bytes, error))
         return false;
     return write(target, bytes, error);
+}
+
+int SafeFile::readHeadAt(int folderFd, const char* name, char* out, int size, bool knownRegular)
+{
+    if (!knownRegular) {
+        struct stat st;
+        if (::fstatat(folderFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            return -2;
+    }
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, out + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            done = -1;
+            break;
+        }
+        if (n == 0)
+            break;
+        done += int(n);
+    }
+    ::close(fd);
+    return done;
 }

@@ -34,4 +34,13 @@ public:
     // through read() and write(): the one way backups are made. False, with
     // the reason in error, when either step fails; a FIFO is refused.
     static bool copy(const QString& source, const QString& target, QString* error = nullptr);
+
+    // Reads up to size bytes from the start of the file name inside the
+    // open folder folderFd into out, for scans of large folders (no path is
+    // built or resolved). The number of bytes read; -2 when name is not a
+    // regular file or a link to one (missing, a dangling link, a folder, a
+    // FIFO or a device: never opened, never waited on); -1 when it cannot be
+    // opened or read. knownRegular skips the stat when the folder listing
+    // already said the entry is a regular file.
+    static int readHeadAt(int folderFd, const char* name, char* out, int size, bool knownRegular = false);
 };

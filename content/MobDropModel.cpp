@@ -19,7 +19,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <chrono>
@@ -32,10 +31,7 @@
 #include <vector>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -95,24 +91,6 @@ QSet<QString> leaderNames(const QString& path)
             names.insert(name);
     }
     return names;
-}
-
-// Reads up to size bytes from the start of an open file into out; the
-// number of bytes read, or -1 on a read error.
-int readPrefix(int fd, char* out, int size)
-{
-    int done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, out + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += int(n);
-    }
-    return done;
 }
 
 // An ASCII letter in lower case; any other code unit as it is.
@@ -247,19 +225,11 @@ private:
 // never opened, and nothing is opened in a blocking mode.
 int readHead(int dfd, const char* rawName, unsigned char type, char* head, int size)
 {
-    bool regular = type == DT_REG;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat st;
-        regular = ::fstatat(dfd, rawName, &st, 0) == 0 && S_ISREG(st.st_mode);
-    }
-    if (!regular)
+    // What the listing already tells: only a link (or an entry of unknown
+    // type) needs a stat to know.
+    if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
         return -2;
-    const int fd = ::openat(dfd, rawName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    const int read = readPrefix(fd, head, size);
-    ::close(fd);
-    return read;
+    return SafeFile::readHeadAt(dfd, rawName, head, size, type == DT_REG);
 }
 
 // Takes a file of the folder as a mob when it is a regular one (or a link to

@@ -11,10 +11,7 @@
 #include <QFile>
 #include <QHash>
 
-#include <cerrno>
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,29 +21,25 @@ namespace {
 // read through the folder's descriptor. -1 when it is none.
 int readLeaderLevel(int npcFd, const QString& leader, QString* name)
 {
-    const QByteArray raw = QFile::encodeName(leader);
-    struct stat st;
-    if (npcFd < 0 || ::fstatat(npcFd, raw.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    const int fd = ::openat(npcFd, raw.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (npcFd < 0)
         return -1;
     char head[MobRecord::kHeaderSize];
-    int done = 0;
-    while (done < int(sizeof head)) {
-        const ssize_t n = ::read(fd, head + done, sizeof head - size_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += int(n);
-    }
-    ::close(fd);
-    if (done < int(sizeof head))
+    if (SafeFile::readHeadAt(npcFd, QFile::encodeName(leader).constData(), head, int(sizeof head)) < int(sizeof head))
         return -1;
-    const QByteArray bytes = QByteArray::fromRawData(head, done);
+    const QByteArray bytes = QByteArray::fromRawData(head, int(sizeof head));
     *name = MobRecord::readName(bytes);
     return MobRecord::readLevel(bytes);
+}
+
+// The key of a "Key: value" line, as written before its first ':'; empty
+// when the line has no ':' after its first character or the key holds a TAB.
+QByteArrayView keyOf(QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return {};
+    const QByteArrayView key = line.first(colon);
+    return key.contains('\t') ? QByteArrayView() : key;
 }
 
 // True when a trimmed line of NPCGener.txt past the first generator can
@@ -55,13 +48,7 @@ int readLeaderLevel(int npcFd, const QString& leader, QString* name)
 // nearly every line is some other key.
 bool mayHoldSpawnKey(QByteArrayView trimmed)
 {
-    const qsizetype colon = trimmed.indexOf(':');
-    if (colon <= 0)
-        return false;
-    const QByteArrayView key = trimmed.first(colon);
-    if (key.contains('\t'))
-        return false;
-    const QByteArrayView k = key.trimmed();
+    const QByteArrayView k = keyOf(trimmed).trimmed();
     return k == "StartX" || k == "StartY" || k == "Leader";
 }
 
@@ -69,14 +56,11 @@ bool mayHoldSpawnKey(QByteArrayView trimmed)
 // value not empty. Key and value come back trimmed.
 bool splitKeyLine(const QByteArray& line, QByteArray* key, QByteArray* value)
 {
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0)
+    const QByteArrayView k = keyOf(line);
+    if (k.isEmpty())
         return false;
-    const QByteArray k = line.left(colon);
-    if (k.contains('\t'))
-        return false;
-    *key = k.trimmed();
-    *value = line.mid(colon + 1).trimmed();
+    *key = k.trimmed().toByteArray();
+    *value = line.mid(k.size() + 1).trimmed();
     return !key->isEmpty() && !value->isEmpty();
 }
 

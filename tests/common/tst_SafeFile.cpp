@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class tst_SafeFile : public QObject
 {
@@ -141,6 +143,53 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("fifo.bak"))));
         QVERIFY(!SafeFile::copy(dir.filePath(QStringLiteral("nada")), target, &error));
         QCOMPARE(TestFiles::read(target), QByteArray("linha\r\n\xe7", 8)); // untouched
+    }
+
+    // The head of a file of an open folder: what the folder's scans read.
+    void readHeadAt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("knownRegular");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("longer file") << "long" << false << 4 << QByteArray("abcd");
+        QTest::newRow("listed as regular") << "long" << true << 4 << QByteArray("abcd");
+        QTest::newRow("shorter file") << "short" << false << 2 << QByteArray("xy");
+        QTest::newRow("empty file") << "empty" << false << 0 << QByteArray();
+        QTest::newRow("link to a file") << "link" << false << 4 << QByteArray("abcd");
+        QTest::newRow("dangling link") << "dangling" << false << -2 << QByteArray();
+        QTest::newRow("missing") << "nada" << false << -2 << QByteArray();
+        QTest::newRow("folder") << "folder" << false << -2 << QByteArray();
+        QTest::newRow("fifo, never waited on") << "fifo" << false << -2 << QByteArray();
+        QTest::newRow("unreadable") << "locked" << false << -1 << QByteArray();
+    }
+
+    void readHeadAt()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, knownRegular);
+        QFETCH(int, result);
+        QFETCH(QByteArray, head);
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("long")), "abcdefgh"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("short")), "xy"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("empty")), ""));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("locked")), "abcd"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("long")), dir.filePath(QStringLiteral("link"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("dangling"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("locked"))).constData(), 0), 0);
+        if (name == QLatin1String("locked") && ::geteuid() == 0)
+            QSKIP("root reads a file without read permission");
+
+        const int folderFd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folderFd >= 0);
+        char out[4] = {};
+        const int read = SafeFile::readHeadAt(folderFd, QFile::encodeName(name).constData(), out, 4, knownRegular);
+        ::close(folderFd);
+        QCOMPARE(read, result);
+        QCOMPARE(QByteArray(out, qMax(read, 0)), head);
     }
 };
 
